@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "system/file_entry.hpp"
+#include "system/file_identity.hpp"
 
 namespace vevizovuvazavad::system {
 namespace {

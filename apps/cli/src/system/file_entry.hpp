@@ -11,6 +11,7 @@
 #include <expected>
 #include <string>
 
+#include "system/file_identity.hpp"
 #include "system/folder.hpp"
 
 namespace vevizovuvazavad::system {
@@ -33,21 +34,5 @@ struct NoEntry {
 // status `opened` through the links of `path`, checked to hold that very
 // file now and to be where those links still lead.
 std::expected<FileEntry, NoEntry> entry_of(int file, const struct stat& opened, const std::string& path);
-
-// Whether the entry `name` in `folder` holds the file of status `file`,
-// without following a link there.
-bool holds_file(int folder, const std::string& name, const struct stat& file);
-
-bool same_file(const struct stat& a, const struct stat& b);
-
-// Whether `linked`, a second name just made for the file of status `file`,
-// shows that file where the file system gives each name an inode number of
-// its own (FUSE without stable ones, such as sshfs): same device, size and
-// modification time, and more than one link. Only a check of a name this
-// process just made, while the first still holds the file, may rely on it.
-bool another_name_of(const struct stat& linked, const struct stat& file);
-
-// The kernel's link to this process's open file `fd`, /proc/self/fd/N.
-std::string proc_link(int fd);
 
 }  // namespace vevizovuvazavad::system

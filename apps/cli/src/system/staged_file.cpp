@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "system/file_entry.hpp"
+#include "system/file_identity.hpp"
 
 namespace vevizovuvazavad::system {
 namespace {
