@@ -144,15 +144,20 @@ TEST(RecordWrite, FailuresKeepTheOldFile) {
     EXPECT_EQ(too_large.out, "");
     EXPECT_EQ(too_large.err, "error: p.json: File too large (os error 27)\n");
 
-    const auto into_directory =
-        folder.run({"retention", "extend", "--policy", "p.json", "--min-days", "60", "--out", "dir"});
-    EXPECT_EQ(into_directory.status, 1);
-    EXPECT_EQ(into_directory.out, "");
-    EXPECT_EQ(into_directory.err, "error: dir: Is a directory (os error 21)\n");
+    // A folder, or a link whose target ends in '/' (to a file or to
+    // nothing), is refused as the shell's `>` refuses it.
+    fs::create_symlink("p.json/", folder / "to-file-slash");
+    fs::create_symlink("target.json/", folder / "to-nothing-slash");
+    for (const std::string out : {"dir", "to-file-slash", "to-nothing-slash"}) {
+        const auto run = folder.run({"retention", "extend", "--policy", "p.json", "--min-days", "60", "--out", out});
+        EXPECT_EQ(run.status, 1) << out;
+        EXPECT_EQ(run.out, "") << out;
+        EXPECT_EQ(run.err, fmt::format("error: {}: Is a directory (os error 21)\n", out));
+    }
     EXPECT_TRUE(fs::is_empty(folder / "dir"));
 
     EXPECT_EQ(folder.read("p.json"), before);
-    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"dir", "p.json"}));
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"dir", "p.json", "to-file-slash", "to-nothing-slash"}));
 }
 
 TEST(RecordWrite, ReadOnlyFolderKeepsTheOldFile) {
@@ -435,8 +440,9 @@ TEST(RecordWrite, ALinkRepointedDuringTheWriteIsFollowedAgain) {
     fs::copy_file(folder / "a/p.json", folder / "b/p.json");
     fs::create_symlink("a/p.json", folder / "link");
     const std::string before = folder.read("a/p.json");
-    const auto run = folder.run({"retention", "extend", "--policy", "a/p.json", "--min-days", "60", "--out", "link"},
-                                vevizovuvazavad::testing::meddled("readlink 1: unlink link; symlink b/p.json link"));
+    const auto run =
+        folder.run({"retention", "extend", "--policy", "a/p.json", "--min-days", "60", "--out", "link"},
+                   vevizovuvazavad::testing::meddled("after linktarget 1: unlink link; symlink b/p.json link"));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(folder.read("a/p.json"), before);
     const auto policy = vevizovuvazavad::files::read_json<RetentionPolicy>(folder / "b/p.json");
@@ -533,14 +539,14 @@ TEST(RecordWrite, ANameChangedAtTheOpenIsWrittenAgain) {
     ASSERT_TRUE(new_policy_at(folder, "other.json"));
     const Args extend = {"retention", "extend", "--policy", "p.json", "--min-days", "60", "--out", "p.json"};
     // Another file renamed over it just after the open.
-    auto run = folder.run(extend, vevizovuvazavad::testing::meddled("after create 1: rename other.json p.json"));
+    auto run = folder.run(extend, vevizovuvazavad::testing::meddled("after open 1: rename other.json p.json"));
     ASSERT_EQ(run.status, 0) << run.err;
     const auto policy = vevizovuvazavad::files::read_json<RetentionPolicy>(folder / "p.json");
     ASSERT_TRUE(policy) << policy.error();
     EXPECT_EQ(policy->minimum_retention_days, 60u);
     // Removed just before the open, which then makes it empty; the write
     // fails later, and leaves no file where there is none.
-    run = folder.run(extend, vevizovuvazavad::testing::meddled("create 1: unlink p.json | write 1: fail ENOSPC"));
+    run = folder.run(extend, vevizovuvazavad::testing::meddled("open 1: unlink p.json | write 1: fail ENOSPC"));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "error: p.json: No space left on device (os error 28)\n");
     EXPECT_EQ(folder.entries(), std::vector<std::string>{});

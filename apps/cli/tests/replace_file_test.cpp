@@ -12,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "run_tool.hpp"
@@ -106,18 +107,39 @@ TEST(ReplaceFile, RefusalsLeaveNothingBehind) {
     fs::create_symlink("loop-b", folder.path() / "loop-a");
     fs::create_symlink("loop-a", folder.path() / "loop-b");
     folder.write("file", "x");
+    // A last component that ends in '/', typed or in a link, is refused as
+    // the kernel refuses a creating open of it, whatever is there.
+    fs::create_symlink("file/", folder.path() / "to-file-slash");
+    fs::create_symlink("missing/", folder.path() / "to-missing-slash");
     struct Case {
         std::string path;
         int error;
     };
     for (const auto& [path, error] :
          {Case{folder / "dir", EISDIR}, Case{folder / "dir/", EISDIR}, Case{folder / "missing/p.json", ENOENT},
-          Case{folder / "file/p.json", ENOTDIR}, Case{folder / "file/", ENOTDIR}, Case{folder / "loop-a", ELOOP}}) {
+          Case{folder / "file/p.json", ENOTDIR}, Case{folder / "file/", EISDIR}, Case{folder / "missing/", EISDIR},
+          Case{folder / "to-file-slash", EISDIR}, Case{folder / "to-missing-slash", EISDIR},
+          Case{folder / "dir/..", EISDIR}, Case{folder / "loop-a", ELOOP}}) {
         EXPECT_EQ(error_of(replace_file(path, "content", FileMode::record)), error) << path;
+        // What the shell's `>` meets there.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        EXPECT_EQ(fd < 0 ? errno : 0, error) << path;
     }
-    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"dir", "file", "loop-a", "loop-b"}));
+    EXPECT_EQ(folder.entries(),
+              (std::vector<std::string>{"dir", "file", "loop-a", "loop-b", "to-file-slash", "to-missing-slash"}));
     EXPECT_TRUE(fs::is_empty(folder.path() / "dir"));
     EXPECT_EQ(folder.read("file"), "x");
+}
+
+// As many links as the kernel follows in one path, and not one more.
+TEST(ReplaceFile, FortyLinksAreFollowedAndFortyOneAreNot) {
+    ToolFolder folder;
+    for (int i = 1; i <= 41; ++i) fs::create_symlink(fmt::format("l{}", i - 1), folder / fmt::format("l{}", i));
+    EXPECT_EQ(error_of(replace_file(folder / "l40", "content", FileMode::record)), 0);
+    EXPECT_EQ(folder.read("l0"), "content");
+    EXPECT_TRUE(fs::is_symlink(folder / "l40"));
+    EXPECT_EQ(error_of(replace_file(folder / "l41", "other", FileMode::record)), ELOOP);
+    EXPECT_EQ(folder.read("l0"), "content");
 }
 
 TEST(ReplaceFile, DeviceIsWrittenInPlace) {

@@ -20,6 +20,11 @@ using vevizovuvazavad::system::StagedFile;
 using vevizovuvazavad::system::TemporaryName;
 using vevizovuvazavad::testing::ToolFolder;
 
+auto open_folder(const std::filesystem::path& path) {
+    return Folder::open(
+        vevizovuvazavad::system::FileDescriptor(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)));
+}
+
 StagedFile staged_in(const Folder& folder, std::string_view content) {
     auto staged = StagedFile::create(folder, "p.json", 0600);
     EXPECT_TRUE(staged);
@@ -31,7 +36,7 @@ StagedFile staged_in(const Folder& folder, std::string_view content) {
 // and the write is told to start again.
 TEST(StagedFile, TakesOnlyAFreeName) {
     ToolFolder folder;
-    auto opened = Folder::open(folder.path());
+    auto opened = open_folder(folder.path());
     ASSERT_TRUE(opened);
     auto staged = staged_in(*opened, "new");
     folder.write("taken.json", "theirs");
@@ -51,7 +56,7 @@ TEST(StagedFile, ATemporaryNameRemovesOnlyItsOwnFile) {
     ToolFolder folder;
     if (!vevizovuvazavad::testing::swaps_names(folder.path())) GTEST_SKIP() << "the file system swaps no names";
     folder.write("p.json", "old");
-    auto opened = Folder::open(folder.path());
+    auto opened = open_folder(folder.path());
     ASSERT_TRUE(opened);
     struct stat old_file {};
     ASSERT_EQ(::stat((folder / "p.json").c_str(), &old_file), 0);

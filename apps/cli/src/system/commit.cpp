@@ -24,22 +24,15 @@ bool take_back(std::span<Output> placed) {
 
 bool NewFile::unchanged() const {
     struct stat there {};
-    return ::fstatat(entry_.folder.fd(), entry_.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+    return ::fstatat(entry_.folder.fd(), entry_.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT &&
+           entry_.links.unchanged();
 }
 
 Step<> NewFile::place() {
     auto taken = staged_.take_free_name(entry_.name);
     if (!taken) return std::unexpected(taken.error());
     placed_ = *taken;
-    // Reached through links followed by hand, the name must be where the
-    // kernel, with every check of its own, follows them now: a link changed
-    // or planted meanwhile sends the write back to its start.
-    if (entry_.through_links.empty()) return {};
-    const FileDescriptor reached(::open(entry_.through_links.c_str(), O_PATH | O_CLOEXEC));
-    struct stat now {};
-    if (reached.valid() && ::fstat(reached.get(), &now) == 0 && same_file(now, *placed_)) return {};
-    take_back();
-    return name_changed(Operation::look);
+    return {};
 }
 
 bool NewFile::take_back() {
@@ -50,7 +43,9 @@ bool NewFile::take_back() {
     return true;
 }
 
-bool ReplacingFile::unchanged() const { return holds_file(entry_.folder.fd(), entry_.name, entry_.status); }
+bool ReplacingFile::unchanged() const {
+    return holds_file(entry_.folder.fd(), entry_.name, entry_.status) && entry_.links.unchanged();
+}
 
 Step<> ReplacingFile::place() {
     auto swapped = staged_.exchange_with(entry_.name);

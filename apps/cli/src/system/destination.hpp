@@ -1,11 +1,10 @@
 #pragma once
-// Where a write through a path lands. The output is first opened the way a
-// plain create-or-truncate write opens it, without truncating, so that the
-// kernel follows the links and applies every check of its own (permissions,
-// and the protection of links and files in sticky directories): the tool
-// writes exactly where such a write may. A name not there yet, typed or at
-// the end of a link, is never created by that open: the new content takes
-// it whole, or nothing is there.
+// Where a write through a path lands: the entry the path resolves to
+// (path_resolution.hpp), and the file there opened for writing as a plain
+// `> path` write opens it, with the kernel's permission checks and the
+// protection of files in sticky directories, but without creating or
+// truncating anything. A name not there yet is never created by that open:
+// the new content takes it whole, or nothing is there.
 
 #include <sys/stat.h>
 
@@ -14,6 +13,7 @@
 
 #include "system/file_descriptor.hpp"
 #include "system/folder.hpp"
+#include "system/path_resolution.hpp"
 #include "system/write_step.hpp"
 
 namespace vevizovuvazavad::system {
@@ -32,8 +32,7 @@ enum class FileMode {
 struct NewName {
     Folder folder;
     std::string name;
-    // The path whose links, followed by hand, led here; empty for a name typed.
-    std::string through_links;
+    FollowedLinks links;
 };
 
 // A file with a name, in the very entry the open came through.
@@ -44,10 +43,11 @@ struct ExistingName {
     // entry is checked against, meanwhile.
     FileDescriptor opened;
     struct stat status;
+    FollowedLinks links;
 };
 
-// What has no entry to rename over: a device, a pipe, a file that no name
-// leads to any more. It is written through the open file.
+// What has no entry to rename over: a device, a pipe, or a file reached
+// through a link of /proc. It is written through the open file.
 struct OpenFile {
     FileDescriptor opened;
     struct stat status;

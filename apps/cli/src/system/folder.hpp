@@ -10,13 +10,11 @@ namespace vevizovuvazavad::system {
 
 class Folder {
 public:
-    // The directory at `path`, resolved as the kernel resolves any path
-    // (links in it are followed). One the user may write but not read is
-    // opened only to name files in; it cannot be flushed.
-    static std::expected<Folder, int> open(const std::string& path);
-    // The directory at the absolute `path`, refused with ELOOP where any
-    // component is a symbolic link: what it names cannot be redirected.
-    static std::expected<Folder, int> open_without_links(const std::string& path);
+    // The directory `located` holds, opened only to name files in (O_PATH),
+    // opened again for reading where the user may read it; one the user may
+    // write but not read stays only for naming files in, and cannot be
+    // flushed.
+    static std::expected<Folder, int> open(FileDescriptor located);
 
     int fd() const { return fd_.get(); }
     // Whether it is open for reading, which an advisory lock and a flush need.
@@ -29,12 +27,5 @@ private:
     FileDescriptor fd_;
     bool readable_;
 };
-
-// The directory and the last component of `path` as typed ("." for a bare name).
-struct PathParts {
-    std::string folder;
-    std::string name;
-};
-PathParts split_path(const std::string& path);
 
 }  // namespace vevizovuvazavad::system

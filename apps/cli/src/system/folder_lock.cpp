@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <thread>
 
-#include "system/write_entry.hpp"
+#include "system/path_resolution.hpp"
 
 namespace vevizovuvazavad::system {
 namespace {
@@ -16,13 +16,13 @@ namespace {
 // enough that a queue of waiters costs the machine nothing.
 constexpr std::chrono::milliseconds longest_pause{50};
 
-// The directory whose lock guards a write to `path`: the one its links lead
-// to, where the writer renames (it writes only into the entry they still
-// lead to). Following them by hand only picks the lock, never where bytes
-// land. None where nothing can be opened there.
+// The directory whose lock guards a write to `path`: the one the path
+// resolves to, where the writer names its files. None where nothing can be
+// opened there (the write then reports why).
 std::optional<Folder> folder_of_write(const std::string& path) {
-    const auto landing = follow_links(path);
-    auto folder = Folder::open(landing ? landing->folder : split_path(path).folder);
+    auto resolved = resolve_path(path);
+    if (!resolved || resolved->kernel_link) return std::nullopt;
+    auto folder = Folder::open(std::move(resolved->folder));
     if (!folder) return std::nullopt;
     return *std::move(folder);
 }

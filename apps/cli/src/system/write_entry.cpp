@@ -1,65 +1,23 @@
 #include "system/write_entry.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <climits>
+#include "system/path_resolution.hpp"
 
 namespace vevizovuvazavad::system {
-namespace {
-
-// As many links as the kernel follows in one path before it gives up.
-constexpr int max_links = 40;
-
-// What the link at `path` holds. Its reported size is only a first guess:
-// the links of /proc report 64 bytes whatever they hold.
-std::expected<std::string, int> link_target(const std::string& path, std::size_t reported_size) {
-    for (std::size_t size = std::max<std::size_t>(reported_size, 64) + 1;; size *= 2) {
-        std::string target(size, '\0');
-        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-        if (length < 0) return std::unexpected(errno);
-        if (static_cast<std::size_t>(length) < target.size()) {
-            target.resize(static_cast<std::size_t>(length));
-            return target;
-        }
-        if (size > PATH_MAX) return std::unexpected(ENAMETOOLONG);
-    }
-}
-
-}  // namespace
-
-std::expected<PathParts, int> follow_links(const std::string& start) {
-    std::string path = start;
-    for (int followed = 0; followed <= max_links; ++followed) {
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) != 0) {
-            if (errno == ENOENT) return split_path(path);
-            return std::unexpected(errno);
-        }
-        if (!S_ISLNK(status.st_mode)) return split_path(path);
-        auto target = link_target(path, static_cast<std::size_t>(status.st_size));
-        if (!target) return std::unexpected(target.error());
-        path = target->starts_with('/') ? std::move(*target) : split_path(path).folder + "/" + *target;
-    }
-    return std::unexpected(ELOOP);
-}
-
 std::optional<WriteEntry> WriteEntry::of(const std::string& path) {
-    if (path.ends_with('/')) return std::nullopt;
-    auto landing = follow_links(path);
-    if (!landing) return std::nullopt;
+    const auto resolved = resolve_path(path);
+    if (!resolved || resolved->kernel_link) return std::nullopt;
     struct stat folder {};
-    if (::stat((landing->folder + "/.").c_str(), &folder) != 0) return std::nullopt;
+    if (::fstat(resolved->folder.get(), &folder) != 0) return std::nullopt;
     std::optional<std::pair<dev_t, ino_t>> file;
     struct stat status {};
-    const std::string full = landing->folder + "/" + landing->name;
-    if (::lstat(full.c_str(), &status) == 0) {
+    if (::fstatat(resolved->folder.get(), resolved->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
         if (!S_ISREG(status.st_mode)) return std::nullopt;
         file.emplace(status.st_dev, status.st_ino);
     }
-    return WriteEntry(folder.st_dev, folder.st_ino, std::move(landing->name), file);
+    return WriteEntry(folder.st_dev, folder.st_ino, resolved->name, file);
 }
 
 std::optional<FileAtPath> FileAtPath::of(std::string path) {

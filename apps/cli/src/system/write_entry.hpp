@@ -1,7 +1,7 @@
 #pragma once
-// Where a write through a path lands: the directory, and the name in it,
-// that a file replaced by rename takes once every symbolic link of the
-// path's last component is followed. Two spellings of one entry (./x,
+// Whether two paths name one output, or an output names an input: the
+// directory entry a write through a path replaces (path_resolution.hpp),
+// compared as the file system knows it. Two spellings of one entry (./x,
 // a/../x, a link to it, its directory reached through a link or a bind
 // mount) are one entry.
 
@@ -12,15 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "system/folder.hpp"
-
 namespace vevizovuvazavad::system {
-
-// The folder and name that `path` leads to once every link in its last
-// component is followed, as the kernel follows them; the name need not
-// exist. The error number is that of the first step that failed (ELOOP for
-// too many links).
-std::expected<PathParts, int> follow_links(const std::string& path);
 
 // The file a reader of a path opens, looked at once however many entries it
 // is checked against.
@@ -44,9 +36,9 @@ private:
 // inode, and the name.
 class WriteEntry {
 public:
-    // None for a path that cannot be resolved or ends in '/', or that leads
-    // to something other than a regular file (a device or a pipe, written
-    // through rather than replaced; a folder).
+    // None for a path that cannot be resolved, or that leads to something
+    // other than a regular file (a device or a pipe, written through rather
+    // than replaced; a folder).
     static std::optional<WriteEntry> of(const std::string& path);
 
     bool operator==(const WriteEntry& other) const {

@@ -15,15 +15,16 @@
  *                             not go through it): swaps, and temporaries
  *                             put in place under a name still free
  *                  renameat   the plain renames (glibc's renameat)
- *                  readlink   counted only on /proc/self/fd/, the kernel's
- *                             name for an open file
- *                  linktarget readlink of any other path: a symbolic link
- *                             followed by hand
+ *                  linktarget readlink and readlinkat: a symbolic link
+ *                             read, to be followed
  *                  linkat     the naming of an unnamed file
  *                  unlinkat   the removals of temporaries
  *                  tmpfile    openat with O_TMPFILE, an unnamed file
- *                  create     any other openat with O_CREAT: the output's
- *                             own open, and named temporaries
+ *                  create     any other openat with O_CREAT: named
+ *                             temporaries
+ *                  walk       openat with O_PATH: a step of resolving a path
+ *                  open       any other openat: the output's own open, and
+ *                             its folder opened again to be flushed
  *                  fchown     the owner given to a replacement
  *                ACTIONS are separated by ';' and run in the tool's folder:
  *                  rename A B | exchange A B | mkdir A | symlink TARGET A |
@@ -34,7 +35,7 @@
  *                  note LOG    appends the call to LOG: "after " for a rule
  *                              after it, its name, then renameat2's names and
  *                              exchange, noreplace or 0, linkat's names,
- *                              unlinkat's, tmpfile's and create's name,
+ *                              unlinkat's, tmpfile's, create's, walk's and open's name,
  *                              fsync's file, dir or other, fchown's owner
  *                              and group (-1 kept)
  *                  fail ERRNO  the call is not made and fails with ERRNO, a
@@ -59,9 +60,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-enum { FSYNC, WRITE, RENAMEAT2, RENAMEAT, READLINK, LINKTARGET, LINKAT, UNLINKAT, TMPFILE, CREATE, FCHOWN, n_calls };
-static const char* const call_names[n_calls] = {"fsync",  "write",    "renameat2", "renameat", "readlink", "linktarget",
-                                                "linkat", "unlinkat", "tmpfile",   "create",   "fchown"};
+enum { FSYNC, WRITE, RENAMEAT2, RENAMEAT, LINKTARGET, LINKAT, UNLINKAT, TMPFILE, CREATE, WALK, OPEN, FCHOWN, n_calls };
+static const char* const call_names[n_calls] = {"fsync",    "write",   "renameat2", "renameat", "linktarget", "linkat",
+                                                "unlinkat", "tmpfile", "create",    "walk",     "open",       "fchown"};
 static long calls[n_calls];
 static int busy; /* the actions' own calls are neither counted nor meddled with */
 
@@ -249,10 +250,15 @@ int renameat(int old_folder, const char* old_name, int new_folder, const char* n
 }
 
 ssize_t readlink(const char* path, char* buffer, size_t size) {
-    const int of_proc = strncmp(path, "/proc/self/fd/", 14) == 0;
-    struct call c = {of_proc ? READLINK : LINKTARGET, -1, 0, ""};
-    if (before(&c, "%s %s", call_names[c.kind], path)) return -1;
+    struct call c = {LINKTARGET, -1, 0, ""};
+    if (before(&c, "linktarget %s", path)) return -1;
     return after(&c, REAL("readlink", ssize_t(*)(const char*, char*, size_t))(path, buffer, size));
+}
+
+ssize_t readlinkat(int folder, const char* path, char* buffer, size_t size) {
+    struct call c = {LINKTARGET, -1, 0, ""};
+    if (before(&c, "linktarget %s", path)) return -1;
+    return after(&c, REAL("readlinkat", ssize_t(*)(int, const char*, char*, size_t))(folder, path, buffer, size));
 }
 
 int linkat(int old_folder, const char* old_name, int new_folder, const char* new_name, int flags) {
@@ -275,9 +281,8 @@ int fchown(int fd, uid_t owner, gid_t group) {
     return (int)after(&c, REAL("fchown", int (*)(int, uid_t, gid_t))(fd, owner, group));
 }
 
-/* Only the opens that may create a file are counted, and only they pass a
- * mode. O_TMPFILE holds O_DIRECTORY's bit too, so all of its bits must be
- * there. */
+/* Only the opens that may create a file pass a mode. O_TMPFILE holds
+ * O_DIRECTORY's bit too, so all of its bits must be there. */
 int openat(int folder, const char* name, int flags, ...) {
     mode_t mode = 0;
     if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
@@ -287,8 +292,9 @@ int openat(int folder, const char* name, int flags, ...) {
         va_end(arguments);
     }
     const int unnamed = (flags & O_TMPFILE) == O_TMPFILE;
-    struct call c = {unnamed ? TMPFILE : CREATE, -1, 0, ""};
-    if ((unnamed || (flags & O_CREAT)) && before(&c, "%s %s", call_names[c.kind], name)) return -1;
+    const int kind = unnamed ? TMPFILE : (flags & O_CREAT) ? CREATE : (flags & O_PATH) ? WALK : OPEN;
+    struct call c = {kind, -1, 0, ""};
+    if (before(&c, "%s %s", call_names[kind], name)) return -1;
     const int fd = REAL("openat", int (*)(int, const char*, int, ...))(folder, name, flags, mode);
     c.fd = fd;
     return (int)after(&c, fd);
