@@ -429,6 +429,29 @@ TEST(RecordWrite, NewContentIsWrittenOwnerOnly) {
     }
 }
 
+// Without /proc too, a record that has a second name (a hard link) is
+// replaced through a symbolic link: the entry the link leads to takes the
+// new record, and the second name keeps the old one, as after any rename.
+TEST(RecordWrite, WithoutProcARecordWithASecondNameIsReplacedThroughALink) {
+    if (const auto why = vevizovuvazavad::testing::why_proc_cannot_be_hidden()) GTEST_SKIP() << *why;
+    ToolFolder folder;
+    fs::create_directory(folder / "b");
+    ASSERT_TRUE(new_policy_at(folder, "b/pol.json"));
+    fs::create_hard_link(folder / "b/pol.json", folder / "b/second.json");
+    fs::create_symlink("b/pol.json", folder / "pl");
+    const std::string before = folder.read("b/pol.json");
+    RunOptions without_proc;
+    without_proc.without_proc = true;
+    const auto run =
+        folder.run({"retention", "extend", "--policy", "pl", "--min-days", "40", "--out", "pl"}, without_proc);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto policy = vevizovuvazavad::files::read_json<RetentionPolicy>(folder / "b/pol.json");
+    ASSERT_TRUE(policy) << policy.error();
+    EXPECT_EQ(policy->minimum_retention_days, 40u);
+    EXPECT_EQ(folder.read("b/second.json"), before);
+    EXPECT_TRUE(fs::is_symlink(folder / "pl"));
+}
+
 // A link pointed elsewhere between the open that followed it and the
 // rename: the write starts again and lands where the link now leads, never
 // in the file it led to before.
@@ -550,6 +573,42 @@ TEST(RecordWrite, ANameChangedAtTheOpenIsWrittenAgain) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "error: p.json: No space left on device (os error 28)\n");
     EXPECT_EQ(folder.entries(), std::vector<std::string>{});
+    // The same through a link: the file it led to is not made empty.
+    ASSERT_TRUE(new_policy_at(folder, "real.json"));
+    fs::create_symlink("real.json", folder / "lnk");
+    run = folder.run({"retention", "extend", "--policy", "real.json", "--min-days", "60", "--out", "lnk"},
+                     vevizovuvazavad::testing::meddled("open 1: unlink real.json | write 1: fail ENOSPC"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "error: lnk: No space left on device (os error 28)\n");
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"lnk"});
+}
+
+// A file that was there before the write stays the user's, empty or not,
+// however its status changed meanwhile (here its change time, moved by a
+// rename away and back at the open): a failed write leaves it as it was, a
+// successful one keeps its mode and group.
+TEST(RecordWrite, AFileThatWasThereIsNeverTakenForOneTheOpenMade) {
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "the write fails" : "the write succeeds");
+        ToolFolder folder;
+        folder.write("out.json", "");
+        ::chmod((folder / "out.json").c_str(), 0640);
+        ASSERT_EQ(::chown((folder / "out.json").c_str(), static_cast<uid_t>(-1), vevizovuvazavad::testing::nobody_gid),
+                  0);
+        std::string rule = "open 1: rename out.json moved.json; rename moved.json out.json";
+        if (fails) rule += " | write 1: fail ENOSPC";
+        const auto run = folder.run(
+            {"retention", "new", "--name", "Mail", "--class", "compliance", "--min-days", "30", "--out", "out.json"},
+            vevizovuvazavad::testing::meddled(rule));
+        EXPECT_EQ(run.status, fails ? 1 : 0) << run.err;
+        ASSERT_TRUE(fs::exists(folder / "out.json"));
+        EXPECT_EQ(folder.read("out.json").empty(), fails);
+        struct stat status {};
+        ASSERT_EQ(::stat((folder / "out.json").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0640u);
+        EXPECT_EQ(status.st_gid, vevizovuvazavad::testing::nobody_gid);
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{"out.json"});
+    }
 }
 
 // The replaced file is closed before its last name is removed, whether it

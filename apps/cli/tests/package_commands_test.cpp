@@ -564,47 +564,59 @@ TEST(PackageSeal, AReplacedFileThatCannotBePutBackIsKept) {
     EXPECT_EQ(folder.read("s.moved"), "an earlier package");
 }
 
-// A manifest written to a pipe cannot be taken back: when the package then
-// cannot be put in place, the seal fails rather than write the manifest
-// again on a second try.
+// A manifest written to a pipe cannot be taken back, nor the pipe opened
+// again once its reader has seen its end: when the package's name changes,
+// before or while it is put in place, the seal fails rather than write the
+// manifest again or wait for a reader for ever.
 TEST(PackageSeal, AManifestThroughAPipeIsWrittenOnce) {
-    Archive archive;
-    auto& folder = archive.folder;
-    folder.write("s.json", "an earlier package");
-    folder.write("s.alt", "another file");
-    const auto fifo = folder / "m.fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::string manifests;
-    std::thread reader([&] {
-        const int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-            manifests.append(buffer, static_cast<std::size_t>(n));
-        ::close(fd);
-    });
-    // The package's name changes once, just before it is put in place.
-    auto options = vevizovuvazavad::testing::meddled(
-        "renameat2 1: rename s.json s.swap; rename s.alt s.json; rename s.swap s.alt");
-    options.time_limit = std::chrono::seconds(20);
-    const std::string pending = folder.read("pkg.json");
-    const auto run = folder.run({"package", "seal", "--package", "pkg.json", "--policy", "p.json", "--key-file",
-                                 "key.seed", "--chunk", "a.bin", "--out-package", "s.json", "--out-manifest", "m.fifo"},
-                                options);
-    // The reader ends at the writer's close, or at none when the tool never opened it.
-    if (run.status != 0 && manifests.empty()) {
-        const int unblock = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-        if (unblock >= 0) ::close(unblock);
+    struct Case {
+        const char* label;
+        const char* rule;
+        std::size_t manifests;  // what the pipe's reader gets
+        const char* package;    // what s.json holds afterwards
+    };
+    for (const auto& c : {
+             Case{"renamed just before it is put in place",
+                  "renameat2 1: rename s.json s.swap; rename s.alt s.json; rename s.swap s.alt", 1, "another file"},
+             Case{"renamed once it is written", "fsync 1: rename s.alt s.json", 0, "another file"},
+         }) {
+        SCOPED_TRACE(c.label);
+        Archive archive;
+        auto& folder = archive.folder;
+        folder.write("s.json", "an earlier package");
+        folder.write("s.alt", "another file");
+        const auto fifo = folder / "m.fifo";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::string manifests;
+        std::thread reader([&] {
+            const int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+                manifests.append(buffer, static_cast<std::size_t>(n));
+            ::close(fd);
+        });
+        auto options = vevizovuvazavad::testing::meddled(c.rule);
+        options.time_limit = std::chrono::seconds(20);
+        const std::string pending = folder.read("pkg.json");
+        const auto run =
+            folder.run({"package", "seal", "--package", "pkg.json", "--policy", "p.json", "--key-file", "key.seed",
+                        "--chunk", "a.bin", "--out-package", "s.json", "--out-manifest", "m.fifo"},
+                       options);
+        // The reader ends at the writer's close, or at none when the tool never opened it.
+        if (run.status != 0 && manifests.empty()) {
+            const int unblock = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+            if (unblock >= 0) ::close(unblock);
+        }
+        reader.join();
+        expect_refused(run, "s.json: Resource temporarily unavailable (os error 11)");
+        std::size_t count = 0;
+        for (auto at = manifests.find("\"manifest_version\""); at != std::string::npos;
+             at = manifests.find("\"manifest_version\"", at + 1))
+            ++count;
+        EXPECT_EQ(count, c.manifests) << manifests;
+        EXPECT_EQ(folder.read("pkg.json"), pending);
+        EXPECT_EQ(folder.read("s.json"), c.package);
     }
-    reader.join();
-    expect_refused(run, "s.json: Resource temporarily unavailable (os error 11)");
-    std::size_t count = 0;
-    for (auto at = manifests.find("\"manifest_version\""); at != std::string::npos;
-         at = manifests.find("\"manifest_version\"", at + 1))
-        ++count;
-    EXPECT_EQ(count, 1u) << manifests;
-    EXPECT_EQ(folder.read("pkg.json"), pending);
-    EXPECT_EQ(folder.read("s.json"), "another file");
-    EXPECT_EQ(folder.read("s.alt"), "an earlier package");
 }
 
 TEST(PackageVerify, PassesWithAndWithoutChunks) {

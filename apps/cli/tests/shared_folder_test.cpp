@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <optional>
 #include <set>
@@ -495,6 +496,62 @@ TEST(SharedFolder, ALinkPlantedWhileALinkIsFollowedIsNotFollowed) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "error: Permission denied (os error 13)\n");
     EXPECT_FALSE(fs::exists(folder / "nobodys/planted"));
+}
+
+// A neighbour who changes names in a sticky folder while root writes
+// through a link: whatever moment they pick, nothing of root's is ever
+// created or left in the neighbour's folder, and root's write is refused as
+// the shell's would be once the neighbour's link is there.
+TEST(SharedFolder, ANeighboursRenamesNeverTakeRootsFileIntoTheirFolder) {
+    if (const auto why = vevizovuvazavad::testing::why_two_users_cannot_act()) GTEST_SKIP() << *why;
+    struct Case {
+        const char* label;
+        const char* protected_regular;
+        std::function<void(const ToolFolder&)> lay_out;
+        const char* rule;
+        std::vector<std::string> args;
+        const char* err;
+    };
+    const std::vector<Case> cases = {
+        {"a link planted at the name a link leads to, once that link was read",
+         "2",
+         [](const ToolFolder& folder) {
+             fs::create_directory(folder / "r");
+             fs::create_symlink("../sticky/new", folder / "r/lnk");
+             fs::create_symlink(folder / "nobodys/target", folder / "sticky/theirs");
+             give_to_nobody(folder / "sticky/theirs");
+         },
+         "after linktarget 1: rename sticky/theirs sticky/new | after linkat 1: rename nobodys/target nobodys/kept",
+         {"retention", "new", "--name", "Mail", "--class", "compliance", "--min-days", "30", "--out", "r/lnk"},
+         "error: r/lnk: Permission denied (os error 13)\n"},
+        {"the file a link leads to exchanged with a link of the neighbour's, just before the open",
+         "0",
+         [](const ToolFolder& folder) {
+             fs::create_symlink("mid", folder / "sticky/out");
+             folder.write("sticky/mid", "theirs");
+             give_to_nobody(folder / "sticky/mid");
+             fs::create_symlink("hl", folder / "nobodys/hl");
+             give_to_nobody(folder / "nobodys/hl");
+         },
+         "open 1: exchange sticky/mid nobodys/hl",
+         {"keygen", "sticky/out"},
+         "error: Permission denied (os error 13)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        KernelSetting setting(std::vector<std::pair<std::string, std::string>>{
+            {"protected_symlinks", "1"}, {"protected_regular", c.protected_regular}});
+        if (!setting.changed()) GTEST_SKIP() << "cannot set fs.protected_symlinks and fs.protected_regular here";
+        SharedFolders shared;
+        const ToolFolder& folder = shared.folder;
+        c.lay_out(folder);
+        const auto run = folder.run(c.args, vevizovuvazavad::testing::meddled(c.rule));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        for (const auto& entry : fs::directory_iterator(folder / "nobodys"))
+            EXPECT_EQ(owner_of(entry.path()), nobody_uid) << entry.path();
+    }
 }
 
 // Adds to a store in a folder its user may write but not read, where the

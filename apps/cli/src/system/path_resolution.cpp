@@ -107,7 +107,8 @@ Step<ResolvedName> resolve_path(const std::string& path) {
             if (!link) return failed(Operation::open, EISDIR);
         }
         auto opened = open_path(folder->get(), component.name.c_str(), O_NOFOLLOW);
-        if (!opened && last && opened.error().error_number == ENOENT) return ResolvedName{*std::move(folder), component.name, false, std::move(followed)};
+        if (!opened && last && opened.error().error_number == ENOENT)
+            return ResolvedName{*std::move(folder), component.name, false, std::move(followed)};
         if (!opened) return std::unexpected(opened.error());
         auto status = status_of(opened->get());
         if (!status) return std::unexpected(status.error());

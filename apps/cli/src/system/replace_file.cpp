@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "system/file_attributes.hpp"
@@ -63,19 +64,31 @@ Try stopped(std::size_t index, const NotDone& why) {
 
 // One try, all or nothing: every file is staged, and every entry checked to
 // still hold what its file was staged against, before the first is placed.
+// A device or pipe is opened once: a reader of a pipe has seen its end once
+// the open is dropped, and an open again would wait for a reader for ever,
+// so a try that opened one is not tried again.
 Try replace_once(std::span<const FileReplacement> files) {
     std::vector<Output> outputs;
     outputs.reserve(files.size());
+    const auto opened_once = [&outputs] {
+        return std::ranges::any_of(outputs,
+                                   [](const Output& output) { return std::holds_alternative<WrittenThrough>(output); });
+    };
+    const auto stop = [&](std::size_t index, const NotDone& why) {
+        Try result = stopped(index, why);
+        if (result.outcome == Outcome::retry && opened_once()) result.outcome = Outcome::failed;
+        return result;
+    };
     for (std::size_t i = 0; i < files.size(); ++i) {
         auto output = stage(files[i]);
-        if (!output) return stopped(i, output.error());
+        if (!output) return stop(i, output.error());
         outputs.push_back(*std::move(output));
     }
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         if (!std::visit([](const auto& output) { return output.unchanged(); }, outputs[i]))
-            return stopped(i, name_changed(Operation::look).error());
+            return stop(i, name_changed(Operation::look).error());
     }
-    if (auto committed = commit(outputs); !committed) return stopped(committed.error().index, committed.error().why);
+    if (auto committed = commit(outputs); !committed) return stop(committed.error().index, committed.error().why);
     return {Outcome::ok};
 }
 
