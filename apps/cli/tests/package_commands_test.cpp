@@ -364,6 +364,24 @@ TEST(PackageSeal, RefusalsInOrder) {
     }
 }
 
+// Outputs of one name in two folders are two files, and each folder is
+// flushed once both are in place.
+TEST(PackageSeal, OutputsOfOneNameInTwoFoldersAreTwoFiles) {
+    Archive archive;
+    auto& folder = archive.folder;
+    std::filesystem::create_directory(folder / "a");
+    std::filesystem::create_directory(folder / "b");
+    const auto log = (folder / "flushes").string();
+    const auto run =
+        folder.run({"package", "seal", "--package", "pkg.json", "--policy", "p.json", "--key-file", "key.seed",
+                    "--chunk", "a.bin", "--out-package", "a/s.json", "--out-manifest", "b/s.json"},
+                   vevizovuvazavad::testing::meddled("after fsync *: note " + log));
+    ASSERT_RAN(run);
+    EXPECT_TRUE(vevizovuvazavad::files::read_json<ArchivePackage>(folder / "a/s.json"));
+    EXPECT_TRUE(vevizovuvazavad::files::read_json<SealedManifest>(folder / "b/s.json"));
+    EXPECT_EQ(folder.read("flushes"), "after fsync file\nafter fsync file\nafter fsync dir\nafter fsync dir\n");
+}
+
 // Outputs that are not files replaced as a whole, such as a device, may be
 // named twice: nothing that was written is lost.
 TEST(PackageSeal, BothOutputsToADevice) {

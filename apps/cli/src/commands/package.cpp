@@ -17,7 +17,7 @@
 #include "files/record_file.hpp"
 #include "files/seed_file.hpp"
 #include "output/report.hpp"
-#include "system/write_entry.hpp"
+#include "system/same_entry.hpp"
 
 namespace vevizovuvazavad {
 namespace {

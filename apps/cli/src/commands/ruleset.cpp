@@ -11,7 +11,7 @@
 #include "gate/release_gate.hpp"
 #include "output/report.hpp"
 #include "system/os_error.hpp"
-#include "system/write_entry.hpp"
+#include "system/same_entry.hpp"
 #include "text/unicode_text.hpp"
 
 namespace vevizovuvazavad {

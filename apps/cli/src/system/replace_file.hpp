@@ -1,11 +1,26 @@
 #pragma once
-// Replacing files' whole content so that none is ever seen half-written, on
-// every file system where a plain write works. Each new content goes to a
-// staged file in the directory of the entry a plain write would reach
-// (destination.hpp), is flushed to stable storage, and takes that entry
-// (commit.hpp); the directory is flushed last, so a file reported written
-// survives a power loss (where the user may read the directory: one opened
-// only to name files in cannot be flushed).
+// Replacing files' whole content. What the writer promises, each with its
+// limit:
+// - Where the shell's `> path` may write, and only there: the path is
+//   resolved once, by descriptors, following links only where the kernel
+//   would (path_resolution.hpp); an existing file is opened for writing with
+//   the kernel's permission checks. Otherwise the write is refused with that
+//   open's error. Limit: without /proc/sys the strictest sticky-folder
+//   protection applies.
+// - Whole or not at all: the new content is staged beside the entry,
+//   flushed, and takes the entry (commit.hpp). Limit: a device, a pipe or a
+//   file reached through a link of /proc is written through.
+// - Durable: the directories are flushed last, so a file reported written
+//   survives a power loss. Limit: a directory the user may not read cannot
+//   be flushed; a flush that fails once the files are in place fails the
+//   write with the files kept.
+// - Nothing left, nothing of anyone else's removed: a temporary name is
+//   removed only while it holds the file it was given. Limit: a process
+//   killed after its file got a temporary name leaves that name.
+// - Changes under the write: an entry, or a link followed to it, that
+//   changed starts the write again; after eight tries it fails with EAGAIN,
+//   and at once where a device or pipe was opened, which is never opened
+//   twice.
 
 #include <cstddef>
 #include <expected>
@@ -34,17 +49,14 @@ struct ReplaceFailure {
 };
 
 // Replaces each file with its content. A symbolic link stays a link: the file
-// it leads to is replaced. What cannot be replaced by name (a device, a pipe,
-// a file that no name leads to any more) is written through the open file.
+// it leads to is replaced.
 //
 // All or nothing: every file is written and flushed, and every entry checked
 // to still hold what its file was written against, before the first is put
 // in place; they are then put in place in order, and if one cannot be, those
-// before it are taken back. What cannot be taken back is what was written
-// through the open file, and a file renamed over where the file system has
-// neither swaps nor hard links; a process killed between two files can
-// leave some replaced and not others. Whenever an entry changed under the
-// write it starts again; after eight tries it fails with EAGAIN.
+// before it are taken back. Limit: what was written through cannot be taken
+// back, and a process killed between two files can leave some replaced and
+// not others.
 std::expected<void, ReplaceFailure> replace_files(std::span<const FileReplacement> files);
 
 // One file: replace_files with `content`, or with `bytes` as the whole content.

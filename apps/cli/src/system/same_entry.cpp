@@ -1,4 +1,4 @@
-#include "system/write_entry.hpp"
+#include "system/same_entry.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
