@@ -573,6 +573,18 @@ TEST(RecordWrite, ANameChangedAtTheOpenIsWrittenAgain) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "error: p.json: No space left on device (os error 28)\n");
     EXPECT_EQ(folder.entries(), std::vector<std::string>{});
+    // A link put there just before the open is followed, as a write that
+    // started then would follow it.
+    ASSERT_TRUE(new_policy_at(folder, "p.json"));
+    ASSERT_TRUE(new_policy_at(folder, "linked.json"));
+    run = folder.run(extend, vevizovuvazavad::testing::meddled("open 1: unlink p.json; symlink linked.json p.json"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(folder / "p.json"));
+    const auto linked = vevizovuvazavad::files::read_json<RetentionPolicy>(folder / "linked.json");
+    ASSERT_TRUE(linked) << linked.error();
+    EXPECT_EQ(linked->minimum_retention_days, 60u);
+    fs::remove(folder / "p.json");
+    fs::remove(folder / "linked.json");
     // The same through a link: the file it led to is not made empty.
     ASSERT_TRUE(new_policy_at(folder, "real.json"));
     fs::create_symlink("real.json", folder / "lnk");

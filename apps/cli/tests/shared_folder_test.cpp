@@ -117,7 +117,8 @@ void give_to_nobody(const fs::path& path) {
     ASSERT_EQ(::lchown(path.c_str(), nobody_uid, vevizovuvazavad::testing::nobody_gid), 0) << path;
 }
 
-// A folder as other users share it: "sticky" (1777, like /tmp), "open"
+// A folder as other users share it: "sticky" (1777, like /tmp),
+// "sticky-group" (1775, a sticky folder its group may write), "open"
 // (0777 without the sticky bit), "nobodys" (0755, nobody's own),
 // "write-only" (0300, nobody's), and "root-only/victim", a file only root
 // may reach.
@@ -126,8 +127,11 @@ public:
     SharedFolders() {
         fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                            fs::perms::others_read | fs::perms::others_exec);
-        for (const auto& [name, mode] :
-             {std::pair{"sticky", 01777}, {"open", 0777}, {"nobodys", 0755}, {"write-only", 0300}}) {
+        for (const auto& [name, mode] : {std::pair{"sticky", 01777},
+                                         {"sticky-group", 01775},
+                                         {"open", 0777},
+                                         {"nobodys", 0755},
+                                         {"write-only", 0300}}) {
             fs::create_directory(folder / name);
             ::chmod((folder / name).c_str(), static_cast<mode_t>(mode));
         }
@@ -189,6 +193,10 @@ TEST(SharedFolder, TheToolWritesExactlyWhereTheShellMay) {
          false},
         {"a neighbour's file in a sticky folder", false, protect_files, "sticky", nobodys_file, true},
         {"the same, files unprotected", false, std::pair{"protected_regular", "0"}, "sticky", nobodys_file, false},
+        {"a neighbour's file in a sticky folder its group may write", false, protect_files, "sticky-group",
+         nobodys_file, false},
+        {"the same, files protected there too", false, std::pair{"protected_regular", "2"}, "sticky-group",
+         nobodys_file, true},
         {"one's own read-only file", true, std::nullopt, "nobodys", {Kind::file, nobody_uid, 0444}, true},
         {"another user's file", true, std::nullopt, "nobodys", {Kind::file, 0, 0644}, true},
         {"another user's file that all may write", true, std::nullopt, "nobodys", {Kind::file, 0, 0666}, false},

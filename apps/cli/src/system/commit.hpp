@@ -3,6 +3,7 @@
 // takes its place in order, back to back, and when one cannot, those before
 // it are taken back, last first, so that a failure changes none of them.
 
+#include <concepts>
 #include <cstddef>
 #include <expected>
 #include <functional>
@@ -85,7 +86,25 @@ private:
     bool written_ = false;
 };
 
+// What each kind of output does in a commit.
+template <class Kind>
+concept OutputKind = requires(Kind output, const Kind& seen) {
+    // Whether its entry, and the links that led there, still hold what the
+    // file was staged against: checked for every output before any is placed.
+    { seen.unchanged() } -> std::same_as<bool>;
+    // Puts it in place; a changed entry asks for the write to start again.
+    { output.place() } -> std::same_as<Step<>>;
+    // Undoes place(), leaving what someone else put there since; false where
+    // it could not be undone.
+    { output.take_back() } -> std::same_as<bool>;
+    // Once every output is in place: lets go of what it replaced.
+    output.finish();
+    // The directory to flush once all are in place; none for one written through.
+    { seen.folder() } -> std::same_as<const Folder*>;
+};
+
 using Output = std::variant<NewFile, ReplacingFile, WrittenThrough>;
+static_assert(OutputKind<NewFile> && OutputKind<ReplacingFile> && OutputKind<WrittenThrough>);
 
 // Where a commit stopped: the file that could not be put in place, and why.
 // A commit that could not take back every earlier file fails rather than

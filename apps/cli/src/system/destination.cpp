@@ -62,13 +62,9 @@ Step<Destination> destination_of(const std::string& path, FileMode mode) {
             if (!folder) return failed(Operation::open, folder.error());
             return NewName{*std::move(folder), std::move(resolved->name), std::move(resolved->links)};
         }
-        // A link put there since: refused as a link (ELOOP), or, in a sticky
-        // directory, as a neighbour's (EACCES). The write starts again, and
-        // follows it where the kernel would.
-        struct stat there {};
-        if (refused == ELOOP ||
-            (refused == EACCES && ::fstatat(at, name, &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(there.st_mode)))
-            return name_changed(Operation::open);
+        // A link put there since: the write starts again, and follows it
+        // where the kernel would.
+        if (refused == ELOOP) return name_changed(Operation::open);
         return failed(Operation::open, refused);
     }
     auto status = status_of(opened.get());
