@@ -452,25 +452,35 @@ TEST(RecordWrite, WithoutProcARecordWithASecondNameIsReplacedThroughALink) {
     EXPECT_TRUE(fs::is_symlink(folder / "pl"));
 }
 
-// A link pointed elsewhere between the open that followed it and the
-// rename: the write starts again and lands where the link now leads, never
-// in the file it led to before.
+// A link pointed elsewhere once it was read, before the rename: the write
+// starts again and lands where the link now leads, never in the file it led
+// to before, nor under the name it led to where there was none.
 TEST(RecordWrite, ALinkRepointedDuringTheWriteIsFollowedAgain) {
-    ToolFolder folder;
-    fs::create_directory(folder / "a");
-    fs::create_directory(folder / "b");
-    ASSERT_TRUE(new_policy_at(folder, "a/p.json"));
-    fs::copy_file(folder / "a/p.json", folder / "b/p.json");
-    fs::create_symlink("a/p.json", folder / "link");
-    const std::string before = folder.read("a/p.json");
-    const auto run =
-        folder.run({"retention", "extend", "--policy", "a/p.json", "--min-days", "60", "--out", "link"},
-                   vevizovuvazavad::testing::meddled("after linktarget 1: unlink link; symlink b/p.json link"));
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(folder.read("a/p.json"), before);
-    const auto policy = vevizovuvazavad::files::read_json<RetentionPolicy>(folder / "b/p.json");
-    ASSERT_TRUE(policy) << policy.error();
-    EXPECT_EQ(policy->minimum_retention_days, 60u);
+    for (const bool existing : {true, false}) {
+        SCOPED_TRACE(existing ? "to a record" : "to a name not there yet");
+        ToolFolder folder;
+        fs::create_directory(folder / "a");
+        fs::create_directory(folder / "b");
+        ASSERT_TRUE(new_policy_at(folder, "p.json"));
+        if (existing) {
+            fs::copy_file(folder / "p.json", folder / "a/p.json");
+            fs::copy_file(folder / "p.json", folder / "b/p.json");
+        }
+        fs::create_symlink("a/p.json", folder / "link");
+        const auto a_before = existing ? std::optional(folder.read("a/p.json")) : std::nullopt;
+        const auto run =
+            folder.run({"retention", "extend", "--policy", "p.json", "--min-days", "60", "--out", "link"},
+                       vevizovuvazavad::testing::meddled("after linktarget 1: unlink link; symlink b/p.json link"));
+        ASSERT_EQ(run.status, 0) << run.err;
+        if (a_before) {
+            EXPECT_EQ(folder.read("a/p.json"), *a_before);
+        } else {
+            EXPECT_TRUE(fs::is_empty(folder / "a"));
+        }
+        const auto policy = vevizovuvazavad::files::read_json<RetentionPolicy>(folder / "b/p.json");
+        ASSERT_TRUE(policy) << policy.error();
+        EXPECT_EQ(policy->minimum_retention_days, 60u);
+    }
 }
 
 // A neighbour who plants a link under the new name just before the record
