@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build demo test test-fuse asan bench fuzz format format-check clean
+.PHONY: all deps configure build demo install test test-fuse asan bench fuzz format format-check clean
 
 all: build
 
@@ -29,6 +29,24 @@ demo: deps
 	@{ scripts/configure build $(CMAKE_FLAGS) && cmake --build build -j $(JOBS) --target vevizovuvazavad; } \
 	  >$(DEMO_LOG) 2>&1 || { tail -n 30 $(DEMO_LOG); echo "make demo: the build failed; all of its output is in $(DEMO_LOG)"; exit 1; }
 	@build/apps/cli/vevizovuvazavad demo
+
+# The tool in $(DESTDIR)$(PREFIX)/bin, and the README and STATUS it sends
+# its reader to in share/doc/vevizovuvazavad. Only the tool is built, as for
+# `make demo`. A folder that cannot be written is found before anything is
+# built or installed, so that nothing is left half-installed. CMake lists
+# what it installed in build/install_manifest.txt; one left by an earlier
+# install as root would fail this one after the files were in place.
+PREFIX ?= /usr/local
+install:
+	@scripts/check-install-destination "$(PREFIX)" "$(DESTDIR)"
+	@scripts/install-deps
+	@scripts/configure build $(CMAKE_FLAGS)
+	cmake --build build -j $(JOBS) --target vevizovuvazavad
+	@rm -f build/install_manifest.txt
+	@DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+	@[ -n "$(DESTDIR)" ] || case ":$$PATH:" in *":$(PREFIX)/bin:"*) ;; \
+	  *) echo "make install: $(PREFIX)/bin is not on your PATH; add it there to call vevizovuvazavad by its name" ;; esac
+	@echo "make install: installed $(DESTDIR)$(PREFIX)/bin/vevizovuvazavad"
 
 test: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
