@@ -20,14 +20,22 @@ build: configure
 
 # The whole lifecycle in one process, offline, checking its own verdicts.
 # Only the tool is built, not the tests and fuzzers: it is a new user's
-# first command, so the narration is the first thing it prints. The
-# configure and build output goes to build/demo-build.log, and its tail is
-# shown only when the build fails.
+# first command, so the narration is the first thing it prints, after one
+# line saying the tool is being built when it is (a first build is minutes
+# of silence otherwise). The configure and build output goes to
+# build/demo-build.log, and its tail is shown only when the build fails.
+# Whether the tool is up to date is Ninja's dry run; it names the manifest by
+# its absolute path, or else it would stop at CMake's check of the source
+# globs, whose outcome a dry run cannot know. The build runs either way.
 DEMO_LOG = build/demo-build.log
+DEMO_FAILED = { tail -n 30 $(DEMO_LOG); echo "make demo: the build failed; all of its output is in $(DEMO_LOG)"; exit 1; }
 demo: deps
 	@mkdir -p build
-	@{ scripts/configure build $(CMAKE_FLAGS) && cmake --build build -j $(JOBS) --target vevizovuvazavad; } \
-	  >$(DEMO_LOG) 2>&1 || { tail -n 30 $(DEMO_LOG); echo "make demo: the build failed; all of its output is in $(DEMO_LOG)"; exit 1; }
+	@said=; say() { [ -n "$$said" ] || echo "building the tool (a few minutes the first time; the log is $(DEMO_LOG))"; said=1; }; \
+	  [ -f build/build.ninja ] || say; \
+	  scripts/configure build $(CMAKE_FLAGS) >$(DEMO_LOG) 2>&1 || $(DEMO_FAILED); \
+	  ninja -C build -f "$(CURDIR)/build/build.ninja" -n vevizovuvazavad 2>&1 | grep -qx 'ninja: no work to do.' || say; \
+	  cmake --build build -j $(JOBS) --target vevizovuvazavad >>$(DEMO_LOG) 2>&1 || $(DEMO_FAILED)
 	@build/apps/cli/vevizovuvazavad demo
 
 # The tool in $(DESTDIR)$(PREFIX)/bin, and the README and STATUS it sends

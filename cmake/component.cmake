@@ -68,7 +68,10 @@ function(add_component_checks library)
     target_include_directories(${tests} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
     # Where the tests find their fixture files, whatever folder they run in.
     target_compile_definitions(${tests} PRIVATE VEVI_TEST_SOURCE_DIR="${tests_dir}")
-    gtest_discover_tests(${tests} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${ARG_PREFIX}.")
+    # Every parameterised test names its cases; CTest takes those names as
+    # they are, without the printed parameter, which for a struct is its raw
+    # bytes (and which this CMake appends even to a named case).
+    gtest_discover_tests(${tests} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${ARG_PREFIX}." NO_PRETTY_VALUES)
   endif()
 
   file(GLOB bench_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp)

@@ -19,8 +19,9 @@ using namespace vevizovuvazavad::testing;
 using vuvadededoru_contracts::LegalHold;
 using vuvadededoru_contracts::LegalHoldStatus;
 
-// The indented block that follows the README's sentence introducing
-// `rules.json`, without its indent; empty when the README has none.
+// The document that follows the README's sentence introducing `rules.json`,
+// from its first line, "{", to its last, "}", without their indent; empty
+// when the README has none.
 std::string readme_ruleset() {
     std::ifstream file(VEVI_README);
     std::string line;
@@ -32,7 +33,7 @@ std::string readme_ruleset() {
     std::ostringstream document;
     do {
         document << line.substr(4) << '\n';
-    } while (std::getline(file, line) && line.starts_with("    "));
+    } while (line != "    }" && std::getline(file, line) && line.starts_with("    "));
     return document.str();
 }
 

@@ -1,8 +1,10 @@
-// The README's first archive, typed as the README writes it: the release
-// set up as its release example shows, then every command of the walk, in
-// order, each of which must succeed and leave the package disposed.
-#include <algorithm>
-#include <cstddef>
+// The README's first archive, run as its reader runs it: every block of its
+// section, in the README's order and as written, pasted into a shell in an
+// empty folder with the built tool on PATH. Nothing is run before them and
+// nothing in them is replaced, so a command that comes after its first use
+// fails here as it fails the reader.
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -24,117 +26,65 @@ using vuvadededoru_contracts::LegalHold;
 using vuvadededoru_contracts::LegalHoldStatus;
 using vuvadededoru_contracts::PackageStatus;
 
-// The lines of the first indented block after the README line that contains
-// `phrase`, without their indent; empty when the README has none.
-std::vector<std::string> readme_block(std::string_view phrase) {
+// The indented blocks of the README's section `heading`, in order, each
+// without its indent.
+std::vector<std::string> readme_blocks(std::string_view heading) {
     std::ifstream file(VEVI_README);
     std::string line;
-    while (std::getline(file, line) && line.find(phrase) == std::string::npos) {
+    while (std::getline(file, line) && line != heading) {
     }
-    while (std::getline(file, line) && !line.starts_with("    ")) {
+    std::vector<std::string> blocks;
+    bool in_block = false;
+    while (std::getline(file, line) && !line.starts_with("## ")) {
+        const bool indented = line.starts_with("    ");
+        if (indented && !in_block) blocks.emplace_back();
+        if (indented) blocks.back() += line.substr(4) + '\n';
+        in_block = indented;
     }
-    std::vector<std::string> lines;
-    while (file && line.starts_with("    ")) {
-        lines.push_back(line.substr(4));
-        std::getline(file, line);
-    }
-    return lines;
+    return blocks;
 }
 
-// The block's commands, each line ending in a backslash joined to the next.
-std::vector<std::string> commands_of(const std::vector<std::string>& lines) {
-    std::vector<std::string> commands;
-    bool continued = false;
-    for (const auto& line : lines) {
-        if (continued) commands.back() += line;
-        else commands.push_back(line);
-        continued = commands.back().ends_with('\\');
-        if (continued) commands.back().pop_back();
+// Runs `block` as a shell runs what is pasted into it, in `folder`, with the
+// built tool's folder first on PATH; the first command that fails ends it.
+RunResult run_pasted(const ToolFolder& folder, const std::string& block) {
+    const char* path = std::getenv("PATH");
+    RunOptions shell;
+    shell.executable = "/bin/sh";
+    shell.program = "sh";
+    shell.environment = std::vector<std::string>{};
+    for (auto& entry : environment_with({})) {
+        if (!entry.starts_with("PATH=")) shell.environment->push_back(std::move(entry));
     }
-    return commands;
+    shell.environment->push_back(fmt::format("PATH={}:{}",
+                                             std::filesystem::path(VEVI_EXECUTABLE).parent_path().string(),
+                                             path != nullptr ? path : "/usr/bin:/bin"));
+    return folder.run({"-e", "-c", block}, shell);
 }
 
-// `command` split into words as a shell splits these simple ones: at blanks
-// outside quotes, the quotes taken away.
-Args words(std::string_view command) {
-    Args args;
-    std::string word;
-    bool in_word = false;
-    char quote = 0;
-    for (const char c : command) {
-        if (quote != 0) {
-            if (c == quote) quote = 0;
-            else word += c;
-        } else if (c == ' ') {
-            if (in_word) args.push_back(word);
-            word.clear();
-            in_word = false;
-        } else {
-            in_word = true;
-            if (c == '"' || c == '\'') quote = c;
-            else word += c;
-        }
-    }
-    EXPECT_EQ(quote, 0) << command;
-    if (in_word) args.push_back(word);
-    return args;
-}
-
-// Runs each command as typed, each of which must succeed silently on stderr,
-// and returns what each printed. The one value a reader pastes, the public
-// key for `trust add`, is the first line `ruleset pubkey` printed just before.
-std::vector<std::string> run_as_typed(const ToolFolder& folder, const std::vector<std::string>& commands) {
-    constexpr std::string_view pasted_key = "<64 hex digits>";
-    std::vector<std::string> outs;
-    for (auto command : commands) {
-        SCOPED_TRACE(command);
-        if (const auto at = command.find(pasted_key); at != std::string::npos) {
-            const bool after_pubkey =
-                !outs.empty() && commands[outs.size() - 1].find(" ruleset pubkey ") != std::string::npos;
-            EXPECT_TRUE(after_pubkey && command.find(" trust add ") != std::string::npos);
-            if (after_pubkey) command.replace(at, pasted_key.size(), outs.back().substr(0, outs.back().find('\n')));
-        }
-        auto args = words(command);
-        EXPECT_EQ(args.at(0), "vevizovuvazavad");
-        args.erase(args.begin());
-        outs.push_back(run_ok(folder, args));
-    }
-    return outs;
-}
-
-TEST(ReadmeWalk, AFirstArchiveFromItsPolicyToItsDisposal) {
-    const auto walk = commands_of(readme_block("A first archive, from its retention policy to its disposal"));
-    ASSERT_FALSE(walk.empty()) << "no first archive in " << VEVI_README;
-    auto release_setup = commands_of(readme_block("the release names both files:"));
-    const auto release = std::find_if(release_setup.begin(), release_setup.end(), [](const std::string& command) {
-        return command.starts_with("vevizovuvazavad legal-hold release ");
-    });
-    ASSERT_NE(release, release_setup.end()) << "no release example in " << VEVI_README;
-    release_setup.erase(release, release_setup.end());
-    std::string ruleset;
-    for (const auto& line : readme_block("`rules.json` is a plain ruleset document")) ruleset += line + '\n';
+TEST(ReadmeWalk, AFirstArchiveFromAnEmptyFolderToItsDisposal) {
+    const auto blocks = readme_blocks("## A first archive");
+    ASSERT_FALSE(blocks.empty()) << "no first archive in " << VEVI_README;
 
     ToolFolder folder;
-    folder.write("chunk1.bin", "first chunk\n");
-    folder.write("chunk2.bin", "second chunk\n");
-    folder.write("rules.json", ruleset);
-    run_as_typed(folder, release_setup);
-    const auto outs = run_as_typed(folder, walk);
+    std::string out;
+    for (const auto& block : blocks) {
+        SCOPED_TRACE(block);
+        const auto run = run_pasted(folder, block);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        out += run.out;
+    }
 
     const auto package = record_in<ArchivePackage>(folder, "package.json");
     EXPECT_EQ(package.status, PackageStatus::disposed);
     EXPECT_EQ(package.legal_hold_id, std::nullopt);
     EXPECT_EQ(record_in<LegalHold>(folder, "hold.json").status, LegalHoldStatus::released);
-    const auto out_of = [&](std::string_view command) {
-        const auto at = std::find_if(walk.begin(), walk.end(), [&](const std::string& typed) {
-            return typed.starts_with(fmt::format("vevizovuvazavad {} ", command));
-        });
-        return at == walk.end() ? std::string() : outs.at(static_cast<std::size_t>(at - walk.begin()));
-    };
     const auto id = package.id.to_string();
-    EXPECT_EQ(out_of("package verify"),
-              fmt::format("package {} verified: signature ok, manifest hash matches, 2 chunk(s) integrity ok\n", id));
-    EXPECT_EQ(out_of("package show"), fmt::format("{} status=disposed under_hold=false\n", id));
+    EXPECT_NE(out.find(fmt::format(
+                  "\npackage {} verified: signature ok, manifest hash matches, 2 chunk(s) integrity ok\n", id)),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(out.ends_with(fmt::format("\n{} status=disposed under_hold=false\n", id))) << out;
 }
 
 }  // namespace

@@ -298,7 +298,9 @@ RunResult ToolFolder::run(const std::vector<std::string>& args, const RunOptions
     }
     set_up(STDERR_FILENO, options.err, err, closed_err);
 
-    std::vector<std::string> arguments{options.program.value_or(VEVI_EXECUTABLE)};
+    const std::string executable =
+        options.without_proc ? VEVI_WITHOUT_PROC : options.executable.value_or(VEVI_EXECUTABLE);
+    std::vector<std::string> arguments{options.program.value_or(executable)};
     if (options.without_proc) arguments = {VEVI_WITHOUT_PROC, VEVI_EXECUTABLE};
     arguments.insert(arguments.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -321,8 +323,8 @@ RunResult ToolFolder::run(const std::vector<std::string>& args, const RunOptions
     {
         FileSizeLimit limit(options.file_size_limit);
         const SpawnAttributes attributes;
-        spawned = posix_spawn(&pid, options.without_proc ? VEVI_WITHOUT_PROC : VEVI_EXECUTABLE, actions.get(),
-                              attributes.get(), argv.data(), options.environment ? envp.data() : environ);
+        spawned = posix_spawn(&pid, executable.c_str(), actions.get(), attributes.get(), argv.data(),
+                              options.environment ? envp.data() : environ);
     }
     if (spawned != 0) {
         errno = spawned;

@@ -32,8 +32,11 @@ struct RunOptions {
     // action, as a shell starts it: a write past the limit fails with EFBIG
     // only because the tool ignores the signal itself.
     std::optional<std::uint64_t> file_size_limit;
-    // argv[0]; the tool's path when absent.
+    // argv[0]; the path of what runs when absent.
     std::optional<std::string> program;
+    // What runs in the tool's place, such as a shell that calls the tool by
+    // its name; the tool itself when absent.
+    std::optional<std::string> executable;
     // A tool still running after this long is killed (status -1, SIGKILL),
     // so that a command that never ends fails its test instead of hanging it;
     // a short one kills the tool in the middle of its work.

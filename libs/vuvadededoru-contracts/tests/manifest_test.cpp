@@ -117,7 +117,7 @@ TEST(SealedManifestVerify, AnyChangedFieldChangesTheHashAndBreaksTheSignature) {
     }
 }
 
-TEST(SealedManifestVerify, OtherKeyOrAlteredSignatureIsRefusedWhileTheKeyIdIsIgnored) {
+TEST(SealedManifestVerify, RefusesOtherKeysAndAlteredSignaturesButNotOtherKeyIds) {
     const auto key = fx::signing_key();
     const auto sealed = *SealedManifest::seal(fx::manifest(), key, fx::signer_key_id());
 

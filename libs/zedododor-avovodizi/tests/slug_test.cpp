@@ -17,7 +17,11 @@ std::string repeat(std::string_view piece, int times) {
     return text;
 }
 
+// A case's name, which the test's name ends with.
+constexpr auto case_name = [](const auto& info) { return info.param.name; };
+
 struct SlugCase {
+    std::string name;
     std::string text;
     std::string reason;  // empty: valid
 };
@@ -25,7 +29,7 @@ struct SlugCase {
 class SlugRules : public testing::TestWithParam<SlugCase> {};
 
 TEST_P(SlugRules, FirstBrokenRuleDecides) {
-    const auto& [text, reason] = GetParam();
+    const auto& [name, text, reason] = GetParam();
     const auto validated = Slug::validate(text);
     const auto created = Slug::create(text);
     const auto taken = Slug::try_from(text);
@@ -55,20 +59,22 @@ TEST_P(SlugRules, FirstBrokenRuleDecides) {
 const std::string kCharacters = "may contain only lowercase ASCII letters, digits and hyphens";
 const std::string kEdge = "must not start or end with a hyphen";
 
-INSTANTIATE_TEST_SUITE_P(Cases, SlugRules,
-                         testing::Values(SlugCase{"vuvadededoru", ""}, SlugCase{"a", ""}, SlugCase{"9-lives", ""},
-                                         SlugCase{"legal-hold", ""}, SlugCase{repeat("a", 64), ""},
-                                         SlugCase{"", "must not be empty"},
-                                         SlugCase{repeat("a", 65), "must be at most 64 bytes, got 65"},
-                                         // Bytes are counted before characters are looked at.
-                                         SlugCase{repeat("\xC3\xA9", 40), "must be at most 64 bytes, got 80"},
-                                         SlugCase{"\xC3\xA9", kCharacters}, SlugCase{"Abc", kCharacters},
-                                         SlugCase{"a_b", kCharacters}, SlugCase{"a b", kCharacters},
-                                         SlugCase{std::string("a\0b", 3), kCharacters}, SlugCase{"-abc", kEdge},
-                                         SlugCase{"abc-", kEdge},
-                                         // The edge check comes before the double-hyphen check.
-                                         SlugCase{"--", kEdge}, SlugCase{"-", kEdge},
-                                         SlugCase{"a--b", "must not contain consecutive hyphens"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SlugRules,
+    testing::Values(SlugCase{"ProductName", "vuvadededoru", ""}, SlugCase{"OneLetter", "a", ""},
+                    SlugCase{"LeadingDigit", "9-lives", ""}, SlugCase{"Hyphenated", "legal-hold", ""},
+                    SlugCase{"Length64", repeat("a", 64), ""}, SlugCase{"Empty", "", "must not be empty"},
+                    SlugCase{"Length65", repeat("a", 65), "must be at most 64 bytes, got 65"},
+                    // Bytes are counted before characters are looked at.
+                    SlugCase{"FortyAccentedLetters", repeat("\xC3\xA9", 40), "must be at most 64 bytes, got 80"},
+                    SlugCase{"AccentedLetter", "\xC3\xA9", kCharacters}, SlugCase{"UpperCase", "Abc", kCharacters},
+                    SlugCase{"Underscore", "a_b", kCharacters}, SlugCase{"Blank", "a b", kCharacters},
+                    SlugCase{"Nul", std::string("a\0b", 3), kCharacters}, SlugCase{"LeadingHyphen", "-abc", kEdge},
+                    SlugCase{"TrailingHyphen", "abc-", kEdge},
+                    // The edge check comes before the double-hyphen check.
+                    SlugCase{"TwoHyphens", "--", kEdge}, SlugCase{"OneHyphen", "-", kEdge},
+                    SlugCase{"DoubleHyphen", "a--b", "must not contain consecutive hyphens"}),
+    case_name);
 
 }  // namespace
 

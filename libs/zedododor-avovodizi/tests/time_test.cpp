@@ -17,7 +17,11 @@ Timestamp read(std::string_view text) {
     return t.value_or(Timestamp::earliest());
 }
 
+// A case's name, which the test's name ends with.
+constexpr auto case_name = [](const auto& info) { return info.param.name; };
+
 struct GoodText {
+    std::string name;
     std::string text;
     std::string written;
 };
@@ -25,7 +29,7 @@ struct GoodText {
 class ReadingAccepts : public testing::TestWithParam<GoodText> {};
 
 TEST_P(ReadingAccepts, AndWritesBackWhatReadsAgain) {
-    const auto& [text, written] = GetParam();
+    const auto& [name, text, written] = GetParam();
     const Timestamp t = read(text);
     EXPECT_EQ(t.to_rfc3339(), written);
     EXPECT_EQ(read(written), t);
@@ -33,34 +37,37 @@ TEST_P(ReadingAccepts, AndWritesBackWhatReadsAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadingAccepts,
-    testing::Values(GoodText{"2026-03-01T12:00:00+02:00", "2026-03-01T10:00:00Z"},
-                    GoodText{"2026-03-01T12:00:00-23:59", "2026-03-02T11:59:00Z"},
-                    GoodText{"2026-03-01t12:00:00z", "2026-03-01T12:00:00Z"},
-                    GoodText{"2026-03-01 12:00:00Z", "2026-03-01T12:00:00Z"},
-                    GoodText{"2026-03-01x12:00:00Z", "2026-03-01T12:00:00Z"},  // any separator byte
-                    GoodText{"2026-03-01T12:00:00.5Z", "2026-03-01T12:00:00.5Z"},
-                    GoodText{"2026-03-01T12:00:00.12345Z", "2026-03-01T12:00:00.12345Z"},
-                    GoodText{"2026-03-01T12:00:00.000000001Z", "2026-03-01T12:00:00.000000001Z"},
-                    GoodText{"2026-03-01T12:00:00.000Z", "2026-03-01T12:00:00Z"},
-                    // Digits after the ninth are dropped, never rounded.
-                    GoodText{"2026-03-01T12:00:00.1234567891Z", "2026-03-01T12:00:00.123456789Z"},
-                    GoodText{"2026-03-01T12:00:00.99999999999999Z", "2026-03-01T12:00:00.999999999Z"},
-                    GoodText{"2024-02-29T00:00:00Z", "2024-02-29T00:00:00Z"},
-                    GoodText{"0000-02-29T00:00:00Z", "0000-02-29T00:00:00Z"},
-                    GoodText{"2000-02-29T00:00:00Z", "2000-02-29T00:00:00Z"},
-                    GoodText{"1969-12-31T23:59:59.5Z", "1969-12-31T23:59:59.5Z"},
-                    // A leap second is the last nanosecond of a UTC month; its fraction is replaced.
-                    GoodText{"2016-12-31T23:59:60Z", "2016-12-31T23:59:59.999999999Z"},
-                    GoodText{"2016-06-30T23:59:60.25Z", "2016-06-30T23:59:59.999999999Z"},
-                    GoodText{"2017-01-01T00:59:60+01:00", "2016-12-31T23:59:59.999999999Z"},
-                    // The ends of what can be read.
-                    GoodText{"0000-01-01T00:00:00Z", "0000-01-01T00:00:00Z"},
-                    GoodText{"0000-01-01T01:00:00+01:00", "0000-01-01T00:00:00Z"},
-                    GoodText{"9999-12-31T23:59:60Z", "9999-12-31T23:59:59.999999999Z"},
-                    GoodText{"9999-12-31T23:59:59.999999999Z", "9999-12-31T23:59:59.999999999Z"},
-                    GoodText{"9999-12-31T23:59:59.999999999-00:00", "9999-12-31T23:59:59.999999999Z"}));
+    testing::Values(
+        GoodText{"PositiveOffset", "2026-03-01T12:00:00+02:00", "2026-03-01T10:00:00Z"},
+        GoodText{"LargestNegativeOffset", "2026-03-01T12:00:00-23:59", "2026-03-02T11:59:00Z"},
+        GoodText{"LowerCaseTAndZ", "2026-03-01t12:00:00z", "2026-03-01T12:00:00Z"},
+        GoodText{"BlankSeparator", "2026-03-01 12:00:00Z", "2026-03-01T12:00:00Z"},
+        GoodText{"AnySeparatorByte", "2026-03-01x12:00:00Z", "2026-03-01T12:00:00Z"},
+        GoodText{"OneFractionDigit", "2026-03-01T12:00:00.5Z", "2026-03-01T12:00:00.5Z"},
+        GoodText{"FiveFractionDigits", "2026-03-01T12:00:00.12345Z", "2026-03-01T12:00:00.12345Z"},
+        GoodText{"OneNanosecond", "2026-03-01T12:00:00.000000001Z", "2026-03-01T12:00:00.000000001Z"},
+        GoodText{"ZeroFraction", "2026-03-01T12:00:00.000Z", "2026-03-01T12:00:00Z"},
+        // Digits after the ninth are dropped, never rounded.
+        GoodText{"TenthDigitDropped", "2026-03-01T12:00:00.1234567891Z", "2026-03-01T12:00:00.123456789Z"},
+        GoodText{"FourteenNinesNotRounded", "2026-03-01T12:00:00.99999999999999Z", "2026-03-01T12:00:00.999999999Z"},
+        GoodText{"LeapDay", "2024-02-29T00:00:00Z", "2024-02-29T00:00:00Z"},
+        GoodText{"LeapDayOfYearZero", "0000-02-29T00:00:00Z", "0000-02-29T00:00:00Z"},
+        GoodText{"LeapDayOf2000", "2000-02-29T00:00:00Z", "2000-02-29T00:00:00Z"},
+        GoodText{"HalfSecondBeforeTheEpoch", "1969-12-31T23:59:59.5Z", "1969-12-31T23:59:59.5Z"},
+        // A leap second is the last nanosecond of a UTC month; its fraction is replaced.
+        GoodText{"LeapSecondInDecember", "2016-12-31T23:59:60Z", "2016-12-31T23:59:59.999999999Z"},
+        GoodText{"LeapSecondInJuneWithAFraction", "2016-06-30T23:59:60.25Z", "2016-06-30T23:59:59.999999999Z"},
+        GoodText{"LeapSecondWithAnOffset", "2017-01-01T00:59:60+01:00", "2016-12-31T23:59:59.999999999Z"},
+        // The ends of what can be read.
+        GoodText{"Earliest", "0000-01-01T00:00:00Z", "0000-01-01T00:00:00Z"},
+        GoodText{"EarliestWithAnOffset", "0000-01-01T01:00:00+01:00", "0000-01-01T00:00:00Z"},
+        GoodText{"LatestLeapSecond", "9999-12-31T23:59:60Z", "9999-12-31T23:59:59.999999999Z"},
+        GoodText{"Latest", "9999-12-31T23:59:59.999999999Z", "9999-12-31T23:59:59.999999999Z"},
+        GoodText{"LatestWithMinusZeroOffset", "9999-12-31T23:59:59.999999999-00:00", "9999-12-31T23:59:59.999999999Z"}),
+    case_name);
 
 struct BadText {
+    std::string name;
     std::string text;
     std::string reason;
 };
@@ -68,7 +75,7 @@ struct BadText {
 class ReadingRefuses : public testing::TestWithParam<BadText> {};
 
 TEST_P(ReadingRefuses, WithTheFirstFailure) {
-    const auto& [text, reason] = GetParam();
+    const auto& [name, text, reason] = GetParam();
     const auto t = Timestamp::from_str(text);
     ASSERT_FALSE(t.has_value()) << t->to_rfc3339();
     ASSERT_TRUE(t.error().is<Validation>());
@@ -84,44 +91,59 @@ const std::string trailing_characters = "unexpected trailing characters; the end
 
 INSTANTIATE_TEST_SUITE_P(
     Grammar, ReadingRefuses,
-    testing::Values(BadText{"", parse("year")}, BadText{"-001-01-01T00:00:00Z", parse("year")},
-                    BadText{"+2026-03-01T12:00:00Z", parse("year")}, BadText{"202-03-01T12:00:00Z", parse("year")},
-                    BadText{"-62167221000", parse("year")},  // how a time before year 0 is written
-                    BadText{"2026/03/01T12:00:00Z", kLiteral}, BadText{"2026-3-01T12:00:00Z", parse("month")},
-                    BadText{"2026-00-01T12:00:00Z", parse("month")}, BadText{"2026-03-1T12:00:00Z", parse("day")},
-                    BadText{"2026-03-01", parse("separator")}, BadText{"2026-03-01T", parse("hour")},
-                    BadText{"2026-03-01T12-00:00Z", kLiteral}, BadText{"2026-03-01T12:0:00Z", parse("minute")},
-                    BadText{"2026-03-01T12:00", kLiteral}, BadText{"2026-03-01T12:00:0Z", parse("second")},
-                    BadText{"2026-03-01T12:00:00.Z", parse("subsecond")},
-                    BadText{"2026-03-01T12:00:00", parse("offset hour")},
-                    BadText{"2026-03-01T12:00:00 +01:00", parse("offset hour")},
-                    BadText{"2026-03-01T12:00:00+1:00", parse("offset hour")},
-                    BadText{"2026-03-01T12:00:00+24:00", parse("offset hour")},
-                    BadText{"2026-03-01T12:00:00+0200", kLiteral},
-                    BadText{"2026-03-01T12:00:00+02:", parse("offset minute")},
-                    BadText{"2026-03-01T12:00:00+02:60", range("offset minute")},
-                    BadText{"2026-03-01T12:00:00+02:60x", range("offset minute")},
-                    BadText{"2026-03-01T12:00:00Zx", trailing_characters},
-                    BadText{"2026-03-01T12:00:00+02:00 ", trailing_characters}));
+    testing::Values(BadText{"Empty", "", parse("year")}, BadText{"NegativeYear", "-001-01-01T00:00:00Z", parse("year")},
+                    BadText{"SignedYear", "+2026-03-01T12:00:00Z", parse("year")},
+                    BadText{"ThreeDigitYear", "202-03-01T12:00:00Z", parse("year")},
+                    // How a time before year 0 is written.
+                    BadText{"UnixSecondsBeforeYearZero", "-62167221000", parse("year")},
+                    BadText{"SlashesInTheDate", "2026/03/01T12:00:00Z", kLiteral},
+                    BadText{"OneDigitMonth", "2026-3-01T12:00:00Z", parse("month")},
+                    BadText{"MonthZero", "2026-00-01T12:00:00Z", parse("month")},
+                    BadText{"OneDigitDay", "2026-03-1T12:00:00Z", parse("day")},
+                    BadText{"DateOnly", "2026-03-01", parse("separator")},
+                    BadText{"NoTime", "2026-03-01T", parse("hour")},
+                    BadText{"HyphenInTheTime", "2026-03-01T12-00:00Z", kLiteral},
+                    BadText{"OneDigitMinute", "2026-03-01T12:0:00Z", parse("minute")},
+                    BadText{"NoSeconds", "2026-03-01T12:00", kLiteral},
+                    BadText{"OneDigitSecond", "2026-03-01T12:00:0Z", parse("second")},
+                    BadText{"EmptyFraction", "2026-03-01T12:00:00.Z", parse("subsecond")},
+                    BadText{"NoOffset", "2026-03-01T12:00:00", parse("offset hour")},
+                    BadText{"BlankBeforeTheOffset", "2026-03-01T12:00:00 +01:00", parse("offset hour")},
+                    BadText{"OneDigitOffsetHour", "2026-03-01T12:00:00+1:00", parse("offset hour")},
+                    BadText{"OffsetHour24", "2026-03-01T12:00:00+24:00", parse("offset hour")},
+                    BadText{"OffsetWithoutAColon", "2026-03-01T12:00:00+0200", kLiteral},
+                    BadText{"NoOffsetMinute", "2026-03-01T12:00:00+02:", parse("offset minute")},
+                    BadText{"OffsetMinute60", "2026-03-01T12:00:00+02:60", range("offset minute")},
+                    BadText{"OffsetMinute60ThenText", "2026-03-01T12:00:00+02:60x", range("offset minute")},
+                    BadText{"TextAfterZ", "2026-03-01T12:00:00Zx", trailing_characters},
+                    BadText{"BlankAfterTheOffset", "2026-03-01T12:00:00+02:00 ", trailing_characters}),
+    case_name);
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, ReadingRefuses,
-    testing::Values(
-        // The grammar is read to its end before any value is checked.
-        BadText{"2026-02-30T12:00:00", parse("offset hour")}, BadText{"2026-13-01T12:00:00Zx", trailing_characters},
-        BadText{"2026-13-01T24:00:00Z", range("month")}, BadText{"2026-02-30T12:00:00Z", range("day")},
-        BadText{"2023-02-29T00:00:00Z", range("day")}, BadText{"1900-02-29T00:00:00Z", range("day")},
-        BadText{"2026-04-31T00:00:00Z", range("day")}, BadText{"2026-03-00T12:00:00Z", range("day")},
-        BadText{"2026-03-01T24:00:00Z", range("hour")}, BadText{"2026-03-01T12:60:00Z", range("minute")},
-        BadText{"2026-03-01T12:00:61Z", range("second")}, BadText{"2016-12-30T23:59:60Z", range("second")},
-        BadText{"2016-12-31T23:58:60Z", range("second")},
-        // The leap second is judged in UTC, after the offset.
-        BadText{"2016-12-31T23:59:60+01:00", range("second")},
-        // Outside what can be written and read back.
-        BadText{"0000-01-01T00:30:00+01:00", "year was not in range"},
-        BadText{"0000-01-01T00:59:59.999999999+01:00", "year was not in range"},
-        BadText{"9999-12-31T23:30:00-01:00", "year was not in range"},
-        BadText{"9999-12-31T23:59:60-00:01", range("second")}));
+INSTANTIATE_TEST_SUITE_P(Values, ReadingRefuses,
+                         testing::Values(
+                             // The grammar is read to its end before any value is checked.
+                             BadText{"February30WithoutAnOffset", "2026-02-30T12:00:00", parse("offset hour")},
+                             BadText{"Month13ThenText", "2026-13-01T12:00:00Zx", trailing_characters},
+                             BadText{"Month13BeforeHour24", "2026-13-01T24:00:00Z", range("month")},
+                             BadText{"February30", "2026-02-30T12:00:00Z", range("day")},
+                             BadText{"February29OfACommonYear", "2023-02-29T00:00:00Z", range("day")},
+                             BadText{"February29Of1900", "1900-02-29T00:00:00Z", range("day")},
+                             BadText{"April31", "2026-04-31T00:00:00Z", range("day")},
+                             BadText{"DayZero", "2026-03-00T12:00:00Z", range("day")},
+                             BadText{"Hour24", "2026-03-01T24:00:00Z", range("hour")},
+                             BadText{"Minute60", "2026-03-01T12:60:00Z", range("minute")},
+                             BadText{"Second61", "2026-03-01T12:00:61Z", range("second")},
+                             BadText{"LeapSecondBeforeTheMonthEnds", "2016-12-30T23:59:60Z", range("second")},
+                             BadText{"LeapSecondBeforeTheLastMinute", "2016-12-31T23:58:60Z", range("second")},
+                             // The leap second is judged in UTC, after the offset.
+                             BadText{"LeapSecondAtTheLocalMonthEnd", "2016-12-31T23:59:60+01:00", range("second")},
+                             // Outside what can be written and read back.
+                             BadText{"HalfAnHourBeforeYearZero", "0000-01-01T00:30:00+01:00", "year was not in range"},
+                             BadText{"LastNanosecondBeforeYearZero", "0000-01-01T00:59:59.999999999+01:00",
+                                     "year was not in range"},
+                             BadText{"HalfAnHourAfterYear9999", "9999-12-31T23:30:00-01:00", "year was not in range"},
+                             BadText{"LeapSecondAfterYear9999", "9999-12-31T23:59:60-00:01", range("second")}),
+                         case_name);
 
 TEST(ReadingMessage, QuotesTheInput) {
     const auto t = Timestamp::from_str("say \"x\"\t\\");

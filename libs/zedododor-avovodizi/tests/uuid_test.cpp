@@ -21,27 +21,41 @@ static_assert(!std::is_constructible_v<KeyId, TenantId>);
 static_assert(!std::is_convertible_v<Uuid, TenantId>);
 static_assert(!std::is_same_v<WorkspaceId, TenantId>);
 
-class UuidForms : public testing::TestWithParam<std::string> {};
+// A case's name, which the test's name ends with.
+constexpr auto case_name = [](const auto& info) { return info.param.name; };
+
+struct UuidForm {
+    std::string name;
+    std::string text;
+};
+
+class UuidForms : public testing::TestWithParam<UuidForm> {};
 
 TEST_P(UuidForms, ReadAsTheSameUuid) {
-    const auto parsed = Uuid::parse(GetParam());
+    const auto& text = GetParam().text;
+    const auto parsed = Uuid::parse(text);
     ASSERT_TRUE(parsed.has_value()) << parsed.error().message();
     EXPECT_EQ(parsed->to_string(), kCanonical);
-    const auto tenant = TenantId::from_str(GetParam());
+    const auto tenant = TenantId::from_str(text);
     ASSERT_TRUE(tenant.has_value());
     EXPECT_EQ(tenant->to_string(), kCanonical);
     EXPECT_EQ(*tenant, TenantId::from_uuid(*parsed));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UuidForms,
-                         testing::Values("67e55044-10b1-426f-9247-bb680e5fe0c8", "67E55044-10B1-426F-9247-BB680E5FE0C8",
-                                         "67e5504410b1426f9247bb680e5fe0c8", "67E5504410B1426F9247BB680E5FE0C8",
-                                         "{67e55044-10b1-426f-9247-bb680e5fe0c8}",
-                                         "{67E55044-10b1-426F-9247-bb680e5fe0C8}",
-                                         "urn:uuid:67e55044-10b1-426f-9247-bb680e5fe0c8",
-                                         "urn:uuid:67E55044-10B1-426F-9247-BB680E5FE0C8"));
+                         testing::Values(UuidForm{"Hyphenated", "67e55044-10b1-426f-9247-bb680e5fe0c8"},
+                                         UuidForm{"HyphenatedUpperCase", "67E55044-10B1-426F-9247-BB680E5FE0C8"},
+                                         UuidForm{"Simple", "67e5504410b1426f9247bb680e5fe0c8"},
+                                         UuidForm{"SimpleUpperCase", "67E5504410B1426F9247BB680E5FE0C8"},
+                                         UuidForm{"Braced", "{67e55044-10b1-426f-9247-bb680e5fe0c8}"},
+                                         UuidForm{"BracedMixedCase", "{67E55044-10b1-426F-9247-bb680e5fe0C8}"},
+                                         UuidForm{"Urn", "urn:uuid:67e55044-10b1-426f-9247-bb680e5fe0c8"},
+                                         UuidForm{"UrnUpperCaseDigits",
+                                                  "urn:uuid:67E55044-10B1-426F-9247-BB680E5FE0C8"}),
+                         case_name);
 
 struct BadUuid {
+    std::string name;
     std::string text;
     std::string message;
 };
@@ -49,7 +63,7 @@ struct BadUuid {
 class UuidErrors : public testing::TestWithParam<BadUuid> {};
 
 TEST_P(UuidErrors, GiveTheParserMessage) {
-    const auto& [text, message] = GetParam();
+    const auto& [name, text, message] = GetParam();
     const auto parsed = Uuid::parse(text);
     ASSERT_FALSE(parsed.has_value()) << parsed->to_string();
     EXPECT_EQ(parsed.error().message(), message);
@@ -58,30 +72,39 @@ TEST_P(UuidErrors, GiveTheParserMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UuidErrors,
     testing::Values(
-        BadUuid{"", "invalid length: found 0"},
-        BadUuid{"urn:uuid:67e55044-10b1-426f-9247-bb680e5fe0c8 ", "invalid length: found 46"},
-        BadUuid{"67e5504410b1426f9247bb680e5fe0c", "invalid length: found 31"},
-        BadUuid{"67e5504410b1426f9247bb680e5fe0c8a", "invalid length: found 33"},
-        BadUuid{"67e5504410b1426f9247bb680e5fe0c8abcd", "invalid length: found 36"},
+        BadUuid{"Empty", "", "invalid length: found 0"},
+        BadUuid{"UrnWithATrailingBlank", "urn:uuid:67e55044-10b1-426f-9247-bb680e5fe0c8 ", "invalid length: found 46"},
+        BadUuid{"SimpleOneDigitShort", "67e5504410b1426f9247bb680e5fe0c", "invalid length: found 31"},
+        BadUuid{"SimpleOneDigitLong", "67e5504410b1426f9247bb680e5fe0c8a", "invalid length: found 33"},
+        BadUuid{"HyphenatedLengthWithoutHyphens", "67e5504410b1426f9247bb680e5fe0c8abcd", "invalid length: found 36"},
         // Positions are byte offsets from 0, into the whole text.
-        BadUuid{"nope", "invalid character: found `n` at 0"},
-        BadUuid{"67e55044-10b1-426f-9247-bb680e5fe0cg", "invalid character: found `g` at 35"},
-        BadUuid{"67e5504410b1426f9247bb680e5fe0c ", "invalid character: found ` ` at 31"},
-        BadUuid{"{67e55044-10b1-426f-9247-bb680e5fe0cZ}", "invalid character: found `Z` at 36"},
-        BadUuid{"urn:uuid:67e55044-10b1-426f-9247-bb680e5fe0cx", "invalid character: found `x` at 44"},
-        BadUuid{"URN:UUID:67e55044-10b1-426f-9247-bb680e5fe0c8", "invalid character: found `U` at 0"},
-        BadUuid{"{67e55044-10b1-426f-9247-bb680e5fe0c8", "invalid character: found `{` at 0"},
-        BadUuid{"67e55044-10b1-426f-9247-bb680e5fe0\xC3\xA9", "invalid character: found `\xC3\xA9` at 34"},
-        BadUuid{"67e55044\xFF"
+        BadUuid{"Word", "nope", "invalid character: found `n` at 0"},
+        BadUuid{"NonHexDigitLast", "67e55044-10b1-426f-9247-bb680e5fe0cg", "invalid character: found `g` at 35"},
+        BadUuid{"SimpleWithATrailingBlank", "67e5504410b1426f9247bb680e5fe0c ", "invalid character: found ` ` at 31"},
+        BadUuid{"NonHexDigitInBraces", "{67e55044-10b1-426f-9247-bb680e5fe0cZ}", "invalid character: found `Z` at 36"},
+        BadUuid{"NonHexDigitInUrn", "urn:uuid:67e55044-10b1-426f-9247-bb680e5fe0cx",
+                "invalid character: found `x` at 44"},
+        BadUuid{"UpperCaseUrnPrefix", "URN:UUID:67e55044-10b1-426f-9247-bb680e5fe0c8",
+                "invalid character: found `U` at 0"},
+        BadUuid{"UnclosedBrace", "{67e55044-10b1-426f-9247-bb680e5fe0c8", "invalid character: found `{` at 0"},
+        BadUuid{"NonAsciiCharacter", "67e55044-10b1-426f-9247-bb680e5fe0\xC3\xA9",
+                "invalid character: found `\xC3\xA9` at 34"},
+        BadUuid{"InvalidUtf8",
+                "67e55044\xFF"
                 "10b1-426f-9247-bb680e5fe0c8",
                 "invalid character: found `\xEF\xBF\xBD` at 8"},
-        BadUuid{"67e55044-10b1-426f-9247bb680e5fe0c8", "invalid group count: expected 5, found 4"},
-        BadUuid{"67e55044-10b1-426f-9247-bb68-0e5fe0c8", "invalid group count: expected 5, found 6"},
-        BadUuid{"{67e5504410b1426f9247bb680e5fe0c8}", "invalid group count: expected 5, found 1"},
-        BadUuid{"67e5504-410b1-426f-9247-bb680e5fe0c8", "invalid group length in group 0: expected 8, found 7"},
-        BadUuid{"67e55044-10b1-426-f9247-bb680e5fe0c8", "invalid group length in group 2: expected 4, found 3"},
-        BadUuid{"67e55044-10b1-426f-9247-bb680e5fe0c", "invalid group length in group 4: expected 12, found 11"},
-        BadUuid{"{67e55044-10b1-426f-9247-bb680e5fe0c8a}", "invalid group length in group 4: expected 12, found 13"}));
+        BadUuid{"FourGroups", "67e55044-10b1-426f-9247bb680e5fe0c8", "invalid group count: expected 5, found 4"},
+        BadUuid{"SixGroups", "67e55044-10b1-426f-9247-bb68-0e5fe0c8", "invalid group count: expected 5, found 6"},
+        BadUuid{"BracedSimple", "{67e5504410b1426f9247bb680e5fe0c8}", "invalid group count: expected 5, found 1"},
+        BadUuid{"ShortFirstGroup", "67e5504-410b1-426f-9247-bb680e5fe0c8",
+                "invalid group length in group 0: expected 8, found 7"},
+        BadUuid{"ShortThirdGroup", "67e55044-10b1-426-f9247-bb680e5fe0c8",
+                "invalid group length in group 2: expected 4, found 3"},
+        BadUuid{"ShortLastGroup", "67e55044-10b1-426f-9247-bb680e5fe0c",
+                "invalid group length in group 4: expected 12, found 11"},
+        BadUuid{"LongLastGroupInBraces", "{67e55044-10b1-426f-9247-bb680e5fe0c8a}",
+                "invalid group length in group 4: expected 12, found 13"}),
+    case_name);
 
 TEST(UuidErrorVariants, CarryWhatTheMessageShows) {
     namespace e = uuid_parse_error;
