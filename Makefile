@@ -59,9 +59,10 @@ install:
 test: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 
-# The tool's own tests again, their files on a FUSE mount (bindfs), where one can be made.
+# The tool's own tests again, their files on FUSE mounts (bindfs, and quirkfs
+# once per quirk of a real file system), where they can be made.
 test-fuse: build
-	scripts/test-on-fuse build
+	JOBS=$(JOBS) scripts/test-on-fuse build
 
 # -O1, as AddressSanitizer advises: unoptimised code doubles the tool's start-up.
 asan: deps

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "file_system_probes.hpp"
 #include "run_tool.hpp"
 #include "tool_steps.hpp"
 
@@ -63,6 +64,7 @@ TEST(CoreDump, AKilledCommandHoldingAKeyDumpsNone) {
            {"retention", "new", "--name", "mail", "--class", "compliance", "--min-days", "1", "--out", "p.json"});
     run_ok(folder, {"package", "new", "--target", "t.json", "--policy", "p.json", "--source-product", "mail", "--label",
                     "l", "--created-by", "c", "--out", "pkg.json"});
+    if (const auto why = vevizovuvazavad::testing::why_no_fifos(folder.path())) GTEST_SKIP() << *why;
     ASSERT_EQ(::mkfifo((folder / "chunk").c_str(), 0600), 0);
     const auto entries = folder.entries();
     const pid_t tool = start_with_core_dumps(

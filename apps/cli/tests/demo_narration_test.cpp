@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "demo_text.hpp"
+#include "file_system_probes.hpp"
 #include "run_tool.hpp"
 #include "unprivileged.hpp"
 
@@ -198,6 +199,7 @@ TEST(DemoNarration, NamesOnePackageOneHoldAndTwoReviews) {
 
 TEST(DemoNarration, WritesNothingInAFolderItCannotWriteTo) {
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_permissions_cannot_be_set(folder.path())) GTEST_SKIP() << *why;
     fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     {

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <vuvadededoru_contracts/retention.hpp>
 
+#include "file_system_probes.hpp"
 #include "files/record_file.hpp"
 #include "key_fixtures.hpp"
 #include "run_tool.hpp"
@@ -162,6 +163,7 @@ TEST(RecordWrite, FailuresKeepTheOldFile) {
 
 TEST(RecordWrite, ReadOnlyFolderKeepsTheOldFile) {
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_permissions_cannot_be_set(folder.path())) GTEST_SKIP() << *why;
     fs::create_directory(folder / "ro");
     ASSERT_TRUE(new_policy_at(folder, "ro/p.json"));
     const std::string before = folder.read("ro/p.json");
@@ -186,6 +188,7 @@ TEST(RecordWrite, ReadOnlyFolderKeepsTheOldFile) {
 
 TEST(RecordWrite, ReplacedFileKeepsItsModeAndLinksStay) {
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_permissions_cannot_be_set(folder.path())) GTEST_SKIP() << *why;
     fs::create_directory(folder / "data");
     ASSERT_TRUE(new_policy_at(folder, "data/p.json"));
     fs::permissions(folder / "data/p.json", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -333,6 +336,7 @@ TEST(RecordWrite, ReplacedFileKeepsItsAccessControlList) {
 // plain `>` would make it.
 TEST(RecordWrite, AReplacedRecordGainsNoAccessFromItsFolder) {
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_permissions_cannot_be_set(folder.path())) GTEST_SKIP() << *why;
     fs::create_directory(folder / "acl");
     ASSERT_TRUE(new_policy_at(folder, "acl/r.json"));
     ::chmod((folder / "acl/r.json").c_str(), 0640);
@@ -417,6 +421,7 @@ TEST(RecordWrite, NewContentIsWrittenOwnerOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         ToolFolder folder;
+        if (const auto why = vevizovuvazavad::testing::why_modes_do_not_show(folder.path())) GTEST_SKIP() << *why;
         ASSERT_EQ(folder.run(new_policy).status, 0);
         if (c.existing) {
             folder.write(c.existing, folder.read("p.json"));
@@ -435,6 +440,7 @@ TEST(RecordWrite, NewContentIsWrittenOwnerOnly) {
 TEST(RecordWrite, WithoutProcARecordWithASecondNameIsReplacedThroughALink) {
     if (const auto why = vevizovuvazavad::testing::why_proc_cannot_be_hidden()) GTEST_SKIP() << *why;
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_no_hard_links(folder.path())) GTEST_SKIP() << *why;
     fs::create_directory(folder / "b");
     ASSERT_TRUE(new_policy_at(folder, "b/pol.json"));
     fs::create_hard_link(folder / "b/pol.json", folder / "b/second.json");
@@ -463,8 +469,8 @@ TEST(RecordWrite, ALinkRepointedDuringTheWriteIsFollowedAgain) {
         fs::create_directory(folder / "b");
         ASSERT_TRUE(new_policy_at(folder, "p.json"));
         if (existing) {
-            fs::copy_file(folder / "p.json", folder / "a/p.json");
-            fs::copy_file(folder / "p.json", folder / "b/p.json");
+            folder.write("a/p.json", folder.read("p.json"));
+            folder.write("b/p.json", folder.read("p.json"));
         }
         fs::create_symlink("a/p.json", folder / "link");
         const auto a_before = existing ? std::optional(folder.read("a/p.json")) : std::nullopt;

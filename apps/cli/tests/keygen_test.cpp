@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "file_system_probes.hpp"
 #include "files/seed_file.hpp"
 #include "run_tool.hpp"
 
@@ -39,6 +40,7 @@ bool is_lower_hex(std::string_view text) {
 
 TEST(Keygen, WritesAnOwnerOnlySeedAndPrintsItsFingerprint) {
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_modes_do_not_show(folder.path())) GTEST_SKIP() << *why;
     const auto run = folder.run({"keygen", "k.seed"});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string seed = folder.read("k.seed");
@@ -58,6 +60,7 @@ TEST(Keygen, WritesAnOwnerOnlySeedAndPrintsItsFingerprint) {
 
 TEST(Keygen, JsonPrintsOnlyTheFingerprint) {
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_modes_do_not_show(folder.path())) GTEST_SKIP() << *why;
     const auto run = folder.run({"--json", "keygen", "k.seed"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, fmt::format("{{\"fingerprint\":\"{}\"}}\n", fingerprint_of(folder, "k.seed")));
@@ -69,6 +72,8 @@ TEST(Keygen, JsonPrintsOnlyTheFingerprint) {
 // content and mode, and a new 0600 file takes the name.
 TEST(Keygen, ReplacesAnExistingReadableFileByAnOwnerOnlyOne) {
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_permissions_cannot_be_set(folder.path())) GTEST_SKIP() << *why;
+    if (const auto why = vevizovuvazavad::testing::why_open_files_keep_their_names(folder.path())) GTEST_SKIP() << *why;
     folder.write("k.seed", "old content");
     ASSERT_EQ(::chmod((folder / "k.seed").c_str(), 0644), 0);
     const int old_file = ::open((folder / "k.seed").c_str(), O_RDONLY | O_CLOEXEC);
@@ -123,6 +128,8 @@ TEST(Keygen, ANewSeedIsOwnerOnlyWhateverTheMask) {
     for (const mode_t mask : std::initializer_list<mode_t>{0277, 0777, 0}) {
         SCOPED_TRACE(fmt::format("umask {:04o}", mask));
         ToolFolder folder;
+        if (const auto why = vevizovuvazavad::testing::why_permissions_cannot_be_set(folder.path()))
+            GTEST_SKIP() << *why;
         const mode_t old_mask = ::umask(mask);
         const auto run = folder.run({"keygen", "k.seed"});
         ::umask(old_mask);

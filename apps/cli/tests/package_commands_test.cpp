@@ -17,6 +17,7 @@
 #include <vuvadededoru_contracts/retention.hpp>
 #include <vuvadededoru_contracts/target.hpp>
 
+#include "file_system_probes.hpp"
 #include "files/chunk_file.hpp"
 #include "files/record_file.hpp"
 #include "key_fixtures.hpp"
@@ -402,6 +403,7 @@ TEST(PackageSeal, BothOutputsToADevice) {
 TEST(PackageSeal, AHardLinkOfTheSeedIsAnotherName) {
     Archive archive;
     auto& folder = archive.folder;
+    if (const auto why = vevizovuvazavad::testing::why_no_hard_links(folder.path())) GTEST_SKIP() << *why;
     std::filesystem::create_hard_link(folder / "key.seed", folder / "second.seed");
     ASSERT_RAN(archive.seal({"a.bin"}, "pkg.json", "s.json", "second.seed"));
     EXPECT_EQ(folder.read("key.seed"), seed_text(7));
@@ -604,6 +606,7 @@ TEST(PackageSeal, AManifestThroughAPipeIsWrittenOnce) {
         folder.write("s.json", "an earlier package");
         folder.write("s.alt", "another file");
         const auto fifo = folder / "m.fifo";
+        if (const auto why = vevizovuvazavad::testing::why_no_fifos(folder.path())) GTEST_SKIP() << *why;
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
         std::string manifests;
         std::thread reader([&] {

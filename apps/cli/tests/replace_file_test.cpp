@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "file_system_probes.hpp"
 #include "run_tool.hpp"
 #include "system/write_all.hpp"
 
@@ -47,6 +48,7 @@ private:
 
 TEST(ReplaceFile, NewRecordFileGetsTheDefaultModeLessTheMask) {
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_modes_do_not_show(folder.path())) GTEST_SKIP() << *why;
     ScopedUmask mask(027);
     ASSERT_EQ(error_of(replace_file(folder / "p.json", "{}", FileMode::record)), 0);
     EXPECT_EQ(folder.read("p.json"), "{}");
@@ -64,6 +66,8 @@ TEST(ReplaceFile, ExistingRecordFileKeepsItsModeAndSecretsAreOwnerOnly) {
          {Case{FileMode::record, 0604, 0604}, Case{FileMode::record, 0600, 0600},
           Case{FileMode::owner_only, 0644, 0600}, Case{FileMode::owner_only, 0400, 0600}}) {
         ToolFolder folder;
+        if (const auto why = vevizovuvazavad::testing::why_permissions_cannot_be_set(folder.path()))
+            GTEST_SKIP() << *why;
         folder.write("f", "old content, longer than the new one");
         ::chmod((folder / "f").c_str(), before);
         ASSERT_EQ(error_of(replace_file(folder / "f", "new", file_mode)), 0);
@@ -75,6 +79,7 @@ TEST(ReplaceFile, ExistingRecordFileKeepsItsModeAndSecretsAreOwnerOnly) {
 
 TEST(ReplaceFile, NewSecretIsOwnerOnlyWhateverTheMask) {
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_modes_do_not_show(folder.path())) GTEST_SKIP() << *why;
     ScopedUmask mask(0);
     ASSERT_EQ(error_of(replace_file(folder / "seed", "secret", FileMode::owner_only)), 0);
     EXPECT_EQ(mode_of(folder / "seed"), 0600u);
@@ -82,6 +87,7 @@ TEST(ReplaceFile, NewSecretIsOwnerOnlyWhateverTheMask) {
 
 TEST(ReplaceFile, SymbolicLinksAreFollowedAndStay) {
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_permissions_cannot_be_set(folder.path())) GTEST_SKIP() << *why;
     fs::create_directory(folder.path() / "data");
     folder.write("data/real.json", "old");
     ::chmod((folder / "data/real.json").c_str(), 0640);
@@ -234,6 +240,7 @@ TEST(ReplaceFile, AFailureNamesItsStep) {
 // folder to rename in: it is written through, as a plain write would.
 TEST(ReplaceFile, AFileWithoutANameIsWrittenThrough) {
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_open_files_keep_their_names(folder.path())) GTEST_SKIP() << *why;
     folder.write("gone.json", "old content, longer than the new one");
     const int fd = ::open((folder / "gone.json").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <orrincore_error/hex.hpp>
 
+#include "file_system_probes.hpp"
 #include "run_tool.hpp"
 
 namespace {
@@ -57,6 +58,7 @@ TEST(SeedFile, AcceptedForms) {
 TEST(SeedFile, ReadsThroughAPipe) {
     ToolFolder folder;
     const auto fifo = folder / "seed.fifo";
+    if (const auto why = vevizovuvazavad::testing::why_no_fifos(folder.path())) GTEST_SKIP() << *why;
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string content = std::string(10'000, ' ') + digits + "\n";
     std::thread writer([&] {
@@ -106,6 +108,7 @@ TEST(SeedFile, RefusedForms) {
 
 TEST(SeedFile, WrittenSeedIsItsDigitsOnlyAndReadsBack) {
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_modes_do_not_show(folder.path())) GTEST_SKIP() << *why;
     const auto key = orrincore_crypto::SigningKey::generate();
     ASSERT_TRUE(write_seed_file(folder / "seed", key));
     EXPECT_EQ(folder.read("seed"), orrincore_error::hex::to_lower(key.seed()));

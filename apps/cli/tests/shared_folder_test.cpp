@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <vuvadededoru_contracts/retention.hpp>
 
+#include "file_system_probes.hpp"
 #include "files/record_file.hpp"
 #include "key_fixtures.hpp"
 #include "run_tool.hpp"
@@ -117,6 +118,13 @@ void give_to_nobody(const fs::path& path) {
     ASSERT_EQ(::lchown(path.c_str(), nobody_uid, vevizovuvazavad::testing::nobody_gid), 0) << path;
 }
 
+// Why folders cannot be shared here as these tests share them, if they
+// cannot: two users act, kept apart by the modes and owners the tests set.
+std::optional<std::string> why_folders_cannot_be_shared() {
+    if (auto why = vevizovuvazavad::testing::why_two_users_cannot_act()) return why;
+    return vevizovuvazavad::testing::why_permissions_cannot_be_set(fs::temp_directory_path());
+}
+
 // A folder as other users share it: "sticky" (1777, like /tmp),
 // "sticky-group" (1775, a sticky folder its group may write), "open"
 // (0777 without the sticky bit), "nobodys" (0755, nobody's own),
@@ -156,7 +164,7 @@ bool holds_a_policy(const ToolFolder& folder, std::string_view name) {
 // is refused (with that open's error, nothing changed), and where that write
 // may follow a link it still does, and the link stays.
 TEST(SharedFolder, TheToolWritesExactlyWhereTheShellMay) {
-    if (const auto why = vevizovuvazavad::testing::why_two_users_cannot_act()) GTEST_SKIP() << *why;
+    if (const auto why = why_folders_cannot_be_shared()) GTEST_SKIP() << *why;
     enum class Kind {
         file_link,    // report.json, a link to root-only/victim
         folder_link,  // dir, a link to root-only: the output is dir/victim
@@ -264,7 +272,7 @@ TEST(SharedFolder, TheToolWritesExactlyWhereTheShellMay) {
 // A record that root replaces stays its owner's, with its mode: only a
 // seed changes hands.
 TEST(SharedFolder, AReplacedRecordKeepsItsOwner) {
-    if (const auto why = vevizovuvazavad::testing::why_two_users_cannot_act()) GTEST_SKIP() << *why;
+    if (const auto why = why_folders_cannot_be_shared()) GTEST_SKIP() << *why;
     SharedFolders shared;
     const ToolFolder& folder = shared.folder;
     auto args = new_policy;
@@ -282,7 +290,7 @@ TEST(SharedFolder, AReplacedRecordKeepsItsOwner) {
 // A member of a record's group who replaces it keeps the group, as the
 // shell's write would: the owner and the other members may still use it.
 TEST(SharedFolder, AGroupMembersReplacementKeepsTheGroup) {
-    if (const auto why = vevizovuvazavad::testing::why_two_users_cannot_act()) GTEST_SKIP() << *why;
+    if (const auto why = why_folders_cannot_be_shared()) GTEST_SKIP() << *why;
     constexpr uid_t member = 1000;
     constexpr gid_t group = 2000;
     SharedFolders shared;
@@ -308,7 +316,7 @@ TEST(SharedFolder, AGroupMembersReplacementKeepsTheGroup) {
 // A new seed belongs to whoever ran keygen and is 0600, whoever owned the
 // file it replaces; where the kernel protects that file, it is refused.
 TEST(SharedFolder, ANewSeedBelongsToWhoeverMadeIt) {
-    if (const auto why = vevizovuvazavad::testing::why_two_users_cannot_act()) GTEST_SKIP() << *why;
+    if (const auto why = why_folders_cannot_be_shared()) GTEST_SKIP() << *why;
     struct Case {
         const char* label;
         const char* folder;
@@ -351,7 +359,8 @@ TEST(SharedFolder, ANewSeedBelongsToWhoeverMadeIt) {
 // own pipe that only its owner may read, not a neighbour's, nor one that
 // others may read, whose reader would have the secret.
 TEST(SharedFolder, ASeedGoesThroughNoPipeOthersMayRead) {
-    if (const auto why = vevizovuvazavad::testing::why_two_users_cannot_act()) GTEST_SKIP() << *why;
+    if (const auto why = why_folders_cannot_be_shared()) GTEST_SKIP() << *why;
+    if (const auto why = vevizovuvazavad::testing::why_no_fifos(fs::temp_directory_path())) GTEST_SKIP() << *why;
     struct Case {
         const char* label;
         bool neighbours;
@@ -445,7 +454,9 @@ private:
 };
 
 TEST(SharedFolder, NoRaceSendsASeedIntoANeighboursFolder) {
-    if (const auto why = vevizovuvazavad::testing::why_two_users_cannot_act()) GTEST_SKIP() << *why;
+    if (const auto why = why_folders_cannot_be_shared()) GTEST_SKIP() << *why;
+    // The neighbour's file has a second name.
+    if (const auto why = vevizovuvazavad::testing::why_no_hard_links(fs::temp_directory_path())) GTEST_SKIP() << *why;
     // Debian's defaults: a neighbour's link in a sticky folder is not
     // followed, a neighbour's file there may be written.
     KernelSetting setting(
@@ -491,7 +502,7 @@ TEST(SharedFolder, NoRaceSendsASeedIntoANeighboursFolder) {
 // there yet: the kernel would not follow it for root, and neither does the
 // write, which is refused without writing anything.
 TEST(SharedFolder, ALinkPlantedWhileALinkIsFollowedIsNotFollowed) {
-    if (const auto why = vevizovuvazavad::testing::why_two_users_cannot_act()) GTEST_SKIP() << *why;
+    if (const auto why = why_folders_cannot_be_shared()) GTEST_SKIP() << *why;
     KernelSetting setting("protected_symlinks", "1");
     if (!setting.changed()) GTEST_SKIP() << "cannot set fs.protected_symlinks here";
     SharedFolders shared;
@@ -511,7 +522,7 @@ TEST(SharedFolder, ALinkPlantedWhileALinkIsFollowedIsNotFollowed) {
 // created or left in the neighbour's folder, and root's write is refused as
 // the shell's would be once the neighbour's link is there.
 TEST(SharedFolder, ANeighboursRenamesNeverTakeRootsFileIntoTheirFolder) {
-    if (const auto why = vevizovuvazavad::testing::why_two_users_cannot_act()) GTEST_SKIP() << *why;
+    if (const auto why = why_folders_cannot_be_shared()) GTEST_SKIP() << *why;
     struct Case {
         const char* label;
         const char* protected_regular;
@@ -566,7 +577,7 @@ TEST(SharedFolder, ANeighboursRenamesNeverTakeRootsFileIntoTheirFolder) {
 // folder cannot be locked: each is refused unchanged, none reports success
 // and then goes missing.
 TEST(SharedFolder, AStoreThatCannotBeLockedIsRefused) {
-    if (const auto why = vevizovuvazavad::testing::why_two_users_cannot_act()) GTEST_SKIP() << *why;
+    if (const auto why = why_folders_cannot_be_shared()) GTEST_SKIP() << *why;
     SharedFolders shared;
     const ToolFolder& folder = shared.folder;
     fs::create_directory(folder / "wx");

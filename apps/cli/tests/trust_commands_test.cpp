@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "file_system_probes.hpp"
 #include "gate/trust_store.hpp"
 #include "key_fixtures.hpp"
 #include "tool_steps.hpp"
@@ -264,6 +265,7 @@ TEST(TrustCommands, StorePathsThatCannotBeExamined) {
 
 TEST(TrustCommands, AFolderThatCannotBeSearchedHidesAnEmptyStore) {
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_permissions_cannot_be_set(folder.path())) GTEST_SKIP() << *why;
     fs::create_directory(folder / "locked");
     run_ok(folder, add("locked/t.json", "alice", key_a));
     const std::string before = folder.read("locked/t.json");

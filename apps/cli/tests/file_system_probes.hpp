@@ -1,0 +1,32 @@
+#pragma once
+// What the file system of a folder cannot do that a test needs, if anything:
+// FUSE mounts of vfat, exFAT, SMB shares, object storage and sshfs each lack
+// something a local disk has (scripts/test-on-fuse runs the tests on
+// imitations of each). A test that needs it skips there, saying why.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace vevizovuvazavad::testing {
+
+// Why no FIFO can be made in `folder`, if none can.
+std::optional<std::string> why_no_fifos(const std::filesystem::path& folder);
+
+// Why no hard link can be made in `folder`, if none can.
+std::optional<std::string> why_no_hard_links(const std::filesystem::path& folder);
+
+// Why a file made in `folder` does not show the mode it was made with, if it
+// does not: vfat and exFAT keep no modes.
+std::optional<std::string> why_modes_do_not_show(const std::filesystem::path& folder);
+
+// Why the mode, or (for root) the owner, of a file in `folder` cannot be
+// changed, if it cannot: where chmod and chown fail or change nothing, a test
+// can neither give a file the mode it needs nor shut a user out.
+std::optional<std::string> why_permissions_cannot_be_set(const std::filesystem::path& folder);
+
+// Why a file that is open cannot lose its name in `folder`, removed or
+// renamed over, if it cannot: an SMB server refuses both.
+std::optional<std::string> why_open_files_keep_their_names(const std::filesystem::path& folder);
+
+}  // namespace vevizovuvazavad::testing
