@@ -530,6 +530,7 @@ TEST(SharedFolder, ANeighboursRenamesNeverTakeRootsFileIntoTheirFolder) {
         const char* rule;
         std::vector<std::string> args;
         const char* err;
+        bool swaps = false;  // whether the neighbour swaps two names
     };
     const std::vector<Case> cases = {
         {"a link planted at the name a link leads to, once that link was read",
@@ -563,6 +564,8 @@ TEST(SharedFolder, ANeighboursRenamesNeverTakeRootsFileIntoTheirFolder) {
         if (!setting.changed()) GTEST_SKIP() << "cannot set fs.protected_symlinks and fs.protected_regular here";
         SharedFolders shared;
         const ToolFolder& folder = shared.folder;
+        if (c.swaps && !vevizovuvazavad::testing::swaps_names(folder.path()))
+            GTEST_SKIP() << "the file system swaps no names, as the neighbour here does";
         c.lay_out(folder);
         const auto run = folder.run(c.args, vevizovuvazavad::testing::meddled(c.rule));
         EXPECT_EQ(run.status, 1);

@@ -57,6 +57,9 @@ Step<std::string> link_text(int link, const struct stat& status) {
     std::string text(static_cast<std::size_t>(status.st_size) + 1, '\0');
     for (;;) {
         const ssize_t length = ::readlinkat(link, "", text.data(), text.size());
+        // A file system that reads a link by its name (FUSE) finds something
+        // else there once the name changed: the write starts again.
+        if (length < 0 && (errno == ENOENT || errno == EINVAL)) return name_changed(Operation::look);
         if (length < 0) return failed(Operation::look, errno);
         if (static_cast<std::size_t>(length) < text.size()) {
             text.resize(static_cast<std::size_t>(length));
