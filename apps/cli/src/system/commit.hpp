@@ -50,9 +50,16 @@ public:
     // Removes the replaced file's temporary name.
     void finish();
     const Folder* folder() const { return &entry_.folder; }
+    // No file is placed after this one, so none can fail and have it taken
+    // back: where names cannot be swapped, it is renamed over the replaced
+    // file, which is kept nowhere.
+    void place_last() { last_ = true; }
 
 private:
+    // Where names cannot be swapped.
     Step<> rename_over();
+    // Where a hard link does not show the same file either.
+    Step<> rename_aside();
 
     ExistingName entry_;
     StagedFile staged_;
@@ -60,9 +67,13 @@ private:
         no,
         swapped,   // with the entry's file, which waits under a temporary name
         kept,      // renamed over the entry's file, kept under a second name
-        for_good,  // renamed over where there are neither swaps nor second names
+        aside,     // in the entry, whose file was renamed to a temporary name
+        for_good,  // renamed over the entry's file, which is kept nowhere
     };
     Placed placed_ = Placed::no;
+    bool last_ = false;
+    // The file as the entry shows it, once placed aside.
+    struct stat placed_status_ {};
     // Where the replaced file waits while it can still be put back.
     std::optional<TemporaryName> displaced_;
 };

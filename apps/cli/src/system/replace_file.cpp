@@ -15,13 +15,15 @@ constexpr int max_attempts = 8;
 
 // The staged file's content and attributes, flushed. It is owner-only until
 // it takes its entry; a replaced record then gets the replaced file's
-// attributes, a new one the mode it was created with.
+// attributes, a new one the mode it was created with. A secret is made
+// owner-only before its first byte, or not written.
 Step<> fill(const StagedFile& staged, const FileReplacement& file, const ExistingName* replaced) {
     const int fd = staged.fd();
-    if (auto written = file.content(fd); !written) return failed(Operation::write, written.error());
     if (file.mode == FileMode::owner_only) {
         if (auto made = make_owner_only(fd); !made) return made;
-    } else if (replaced) {
+    }
+    if (auto written = file.content(fd); !written) return failed(Operation::write, written.error());
+    if (file.mode != FileMode::owner_only && replaced) {
         if (auto copied = copy_attributes(fd, replaced->opened.get(), replaced->status); !copied) return copied;
     }
     if (::fsync(fd) != 0) return failed(Operation::flush, errno);
