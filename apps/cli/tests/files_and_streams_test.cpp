@@ -555,6 +555,8 @@ TEST(RecordWrite, TheReplacedFileIsClosedBeforeItsNameGoes) {
                               "tmpfile *: fail EOPNOTSUPP | renameat2 *: fail EINVAL | renameat 1: held p.json"}) {
         SCOPED_TRACE(rules);
         ToolFolder folder;
+        // Swapped out only where the file system swaps names.
+        if (rules[0] == 'u' && !vevizovuvazavad::testing::swaps_names(folder.path())) continue;
         ASSERT_TRUE(new_policy_at(folder, "p.json"));
         const auto held = fmt::format("{} {}", rules, (folder / "held").string());
         const auto run =

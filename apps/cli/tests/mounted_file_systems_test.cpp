@@ -52,7 +52,8 @@ const std::vector<Mount> mounts = {
     {"object storage (rclone)", fuse + "linkat *: fail EIO | xattr *: fail EIO | fchmod *: chmod 644; skip", 0},
     // Every file is 0700 and root's: chmod and chown are not implemented.
     {"vfat (fusefat)",
-     fuse + "linkat *: fail EPERM | xattr *: fail EOPNOTSUPP | fchmod *: chmod 700; fail ENOSYS | fchown *: fail ENOSYS",
+     fuse +
+         "linkat *: fail EPERM | xattr *: fail EOPNOTSUPP | fchmod *: chmod 700; fail ENOSYS | fchown *: fail ENOSYS",
      0700},
     // Every file is 0777, whatever chmod says.
     {"exfat (exfat-fuse)",
@@ -77,8 +78,8 @@ std::string content_of(const ToolFolder& folder, std::string_view name) {
 }
 
 Args seal_args(const std::string& out_package, const std::string& out_manifest) {
-    return {"package",       "seal",      "--package", "pkg.json",    "--policy",       "p.json",    "--key-file",
-            "key.seed",      "--chunk",   "a.bin",     "--out-package", out_package, "--out-manifest", out_manifest};
+    return {"package",  "seal",    "--package", "pkg.json",      "--policy",  "p.json",         "--key-file",
+            "key.seed", "--chunk", "a.bin",     "--out-package", out_package, "--out-manifest", out_manifest};
 }
 
 #define EXPECT_RAN(run)                                    \
@@ -97,13 +98,14 @@ TEST(MountedFileSystems, TheWorkflowHoldsOnEveryMount) {
         const auto options = on(mount);
         folder.write("key.seed", fmt::format("07{}", std::string(62, '0')));
         folder.write("a.bin", "first chunk\n");
-        EXPECT_RAN(folder.run({"retention", "new", "--name", "mail", "--class", "compliance", "--min-days", "30",
-                               "--out", "p.json"},
-                              options));
+        EXPECT_RAN(folder.run(
+            {"retention", "new", "--name", "mail", "--class", "compliance", "--min-days", "30", "--out", "p.json"},
+            options));
         for (const char* days : {"40", "50"})
             EXPECT_RAN(folder.run({"retention", "extend", "--policy", "p.json", "--min-days", days, "--out", "p.json"},
                                   options));
-        const auto policy = vevizovuvazavad::files::read_json<vuvadededoru_contracts::RetentionPolicy>(folder / "p.json");
+        const auto policy =
+            vevizovuvazavad::files::read_json<vuvadededoru_contracts::RetentionPolicy>(folder / "p.json");
         EXPECT_EQ(policy ? policy->minimum_retention_days : 0u, 50u);
         EXPECT_RAN(folder.run(
             {"target", "new", "--name", "vault", "--target-type", "local_filesystem", "--out", "t.json"}, options));
@@ -135,10 +137,10 @@ TEST(MountedFileSystems, TheWorkflowHoldsOnEveryMount) {
         for (int i = 0; i < 6; ++i) {
             adds.push_back(std::async(std::launch::async, [&folder, &options, i] {
                 const auto key = vevizovuvazavad::testing::key_from_seed(static_cast<std::uint8_t>(i + 1));
-                return folder.run({"trust", "add", "--store", i % 2 ? "./sub/../store.json" : "store.json", "--name",
-                                   fmt::format("signer-{}", i), "--pubkey",
-                                   vevizovuvazavad::testing::public_key_hex(key)},
-                                  options);
+                return folder.run(
+                    {"trust", "add", "--store", i % 2 ? "./sub/../store.json" : "store.json", "--name",
+                     fmt::format("signer-{}", i), "--pubkey", vevizovuvazavad::testing::public_key_hex(key)},
+                    options);
             }));
         }
         for (auto& add : adds) EXPECT_RAN(add.get());
@@ -157,8 +159,7 @@ TEST(MountedFileSystems, TheWorkflowHoldsOnEveryMount) {
         } else {
             EXPECT_EQ(seed.status, 1);
             EXPECT_EQ(seed.out, "");
-            EXPECT_EQ(seed.err,
-                      "error: k.seed: the file system cannot make the seed readable by its owner alone\n");
+            EXPECT_EQ(seed.err, "error: k.seed: the file system cannot make the seed readable by its owner alone\n");
             EXPECT_FALSE(folder.exists("k.seed"));
         }
         EXPECT_EQ(temporaries_in(folder), std::vector<std::string>{});
@@ -172,16 +173,17 @@ TEST(MountedFileSystems, AFailedWriteLeavesNoTemporary) {
     for (const auto& mount : mounts) {
         SCOPED_TRACE(mount.name);
         ToolFolder folder;
-        ASSERT_EQ(folder.run({"retention", "new", "--name", "mail", "--class", "compliance", "--min-days", "30",
-                              "--out", "p.json"})
+        ASSERT_EQ(folder
+                      .run({"retention", "new", "--name", "mail", "--class", "compliance", "--min-days", "30", "--out",
+                            "p.json"})
                       .status,
                   0);
         const std::string before = folder.read("p.json");
         auto options = on(mount);
         options.file_size_limit = 0;
         for (const char* out : {"p.json", "q.json"}) {
-            const auto run = folder.run(
-                {"retention", "extend", "--policy", "p.json", "--min-days", "60", "--out", out}, options);
+            const auto run =
+                folder.run({"retention", "extend", "--policy", "p.json", "--min-days", "60", "--out", out}, options);
             EXPECT_EQ(run.err, fmt::format("error: {}: File too large (os error 27)\n", out));
         }
         EXPECT_EQ(folder.read("p.json"), before);
@@ -198,15 +200,17 @@ TEST(MountedFileSystems, AFileOfTheSameSizeAndTimeIsNotTakenForTheReplacedOne) {
     ToolFolder folder;
     folder.write("key.seed", fmt::format("07{}", std::string(62, '0')));
     folder.write("a.bin", "first chunk\n");
-    ASSERT_EQ(folder.run({"retention", "new", "--name", "mail", "--class", "compliance", "--min-days", "30", "--out",
-                          "p.json"})
-                  .status,
-              0);
-    ASSERT_EQ(folder.run({"target", "new", "--name", "vault", "--target-type", "local_filesystem", "--out", "t.json"})
-                  .status,
-              0);
-    ASSERT_EQ(folder.run({"package", "new", "--target", "t.json", "--policy", "p.json", "--source-product", "mail",
-                          "--label", "l", "--created-by", "a", "--out", "pkg.json"})
+    ASSERT_EQ(
+        folder
+            .run({"retention", "new", "--name", "mail", "--class", "compliance", "--min-days", "30", "--out", "p.json"})
+            .status,
+        0);
+    ASSERT_EQ(
+        folder.run({"target", "new", "--name", "vault", "--target-type", "local_filesystem", "--out", "t.json"}).status,
+        0);
+    ASSERT_EQ(folder
+                  .run({"package", "new", "--target", "t.json", "--policy", "p.json", "--source-product", "mail",
+                        "--label", "l", "--created-by", "a", "--out", "pkg.json"})
                   .status,
               0);
     folder.write("m.json", "an earlier manifest");
