@@ -49,7 +49,7 @@ TEST(Commit, ALaterFailureTakesTheEarlierFilesBack) {
     outputs.emplace_back(std::in_place_type<NewFile>, std::move(new_entry), std::move(staged_new));
     auto staged_old = staged_with(old_entry.folder, "old.json", "replaced");
     outputs.emplace_back(std::in_place_type<ReplacingFile>, std::move(old_entry), std::move(staged_old));
-    outputs.emplace_back(std::in_place_type<WrittenThrough>, std::move(device), content);
+    outputs.emplace_back(std::in_place_type<WrittenThrough>, device, content);
     const auto committed = commit(outputs);
     ASSERT_FALSE(committed);
     EXPECT_EQ(committed.error().index, 2u);

@@ -529,7 +529,7 @@ TEST(RecordWrite, WithoutSwapsTheEntryIsCheckedBeforeTheRename) {
     const std::string before = folder.read("p.json");
     const auto run = folder.run(
         {"retention", "extend", "--policy", "p.json", "--min-days", "60", "--out", "p.json"},
-        vevizovuvazavad::testing::meddled("tmpfile *: fail EOPNOTSUPP | renameat2 *: fail EINVAL | after linkat 1: "
+        vevizovuvazavad::testing::meddled("tmpfile *: fail EOPNOTSUPP | renameat2 *: fail EINVAL | renameat2 1: "
                                           "rename p.json p.moved; symlink elsewhere.json p.json"));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::is_symlink(folder / "p.json"));
@@ -640,15 +640,18 @@ TEST(RecordWrite, AFileThatWasThereIsNeverTakenForOneTheOpenMade) {
 }
 
 // The replaced file is closed before its last name is removed, whether it
-// was swapped out or kept under a second name: a FUSE file system would
-// otherwise keep it, still open, under a hidden name of its own, and its
-// folder could not be removed meanwhile.
+// was swapped out or renamed over: a FUSE file system would otherwise keep
+// it, still open, under a hidden name of its own, and its folder could not
+// be removed meanwhile; an SMB share would refuse the rename.
 TEST(RecordWrite, TheReplacedFileIsClosedBeforeItsNameGoes) {
-    for (const char* rules : {"", "tmpfile *: fail EOPNOTSUPP | renameat2 *: fail EINVAL | "}) {
+    for (const char* rules : {"unlinkat 1: held .p.json.*.tmp",
+                              "tmpfile *: fail EOPNOTSUPP | renameat2 *: fail EINVAL | renameat 1: held p.json"}) {
         SCOPED_TRACE(rules);
         ToolFolder folder;
+        // Swapped out only where the file system swaps names.
+        if (rules[0] == 'u' && !vevizovuvazavad::testing::swaps_names(folder.path())) continue;
         ASSERT_TRUE(new_policy_at(folder, "p.json"));
-        const auto held = fmt::format("{}unlinkat 1: held .p.json.*.tmp {}", rules, (folder / "held").string());
+        const auto held = fmt::format("{} {}", rules, (folder / "held").string());
         const auto run =
             folder.run({"retention", "extend", "--policy", "p.json", "--min-days", "60", "--out", "p.json"},
                        vevizovuvazavad::testing::meddled(held));

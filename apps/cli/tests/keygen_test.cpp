@@ -1,8 +1,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <tuple>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -10,9 +15,11 @@
 #include "file_system_probes.hpp"
 #include "files/seed_file.hpp"
 #include "run_tool.hpp"
+#include "unprivileged.hpp"
 
 namespace {
 
+using vevizovuvazavad::testing::meddled;
 using vevizovuvazavad::testing::RunOptions;
 using vevizovuvazavad::testing::ToolFolder;
 
@@ -137,6 +144,64 @@ TEST(Keygen, ANewSeedIsOwnerOnlyWhateverTheMask) {
         EXPECT_EQ(mode_of(folder / "k.seed"), 0600u);
         EXPECT_EQ(fingerprint_of(folder, "k.seed").size(), 64u);
     }
+}
+
+// Where the file system leaves a seed readable by others whatever its mode
+// is set to (chmod does nothing, the mode is fixed), the seed is refused
+// before any of it is written, and a file it would replace stays as it was.
+TEST(Keygen, ASeedThatCannotBeOwnerOnlyIsNotWritten) {
+    ToolFolder folder;
+    folder.write("old.seed", "old content");
+    const auto writes = (folder / "writes").string();
+    for (const char* out : {"k.seed", "old.seed"}) {
+        const auto run =
+            folder.run({"keygen", out}, meddled(fmt::format("fchmod *: chmod 644; skip | write *: note {}", writes)));
+        EXPECT_EQ(run.status, 1) << out;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err,
+                  fmt::format("error: {}: the file system cannot make the seed readable by its owner alone\n", out));
+    }
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"old.seed"});
+    EXPECT_EQ(folder.read("old.seed"), "old content");
+}
+
+// A file system whose files are all owner-only but not 0600 (vfat's 0700)
+// takes the seed even though chmod fails there, and keygen says the mode
+// the seed has.
+TEST(Keygen, ASeedOwnerOnlyWhateverChmodSaysIsWrittenWithItsMode) {
+    ToolFolder folder;
+    const auto run = folder.run({"keygen", "k.seed"}, meddled("fchmod *: chmod 700; fail ENOSYS"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(mode_of(folder / "k.seed"), 0700u);
+    EXPECT_EQ(run.out,
+              fmt::format("seed written to k.seed (0700)\npublic fingerprint: {}\n", fingerprint_of(folder, "k.seed")));
+}
+
+// A seed gains nothing from its folder's default access control list, which
+// names a neighbour: it has no list of its own.
+TEST(Keygen, ASeedKeepsNoAccessControlListFromItsFolder) {
+    ToolFolder folder;
+    std::filesystem::create_directory(folder / "acl");
+    // A header, then the owner, a named user (nobody, rw-), the group, the mask and others.
+    std::string acl;
+    const auto add = [&acl](auto value) { acl.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    add(std::uint32_t{2});
+    for (const auto& [tag, permissions, id] : {std::tuple{0x01, 6, 0xffffffffu},
+                                               {0x02, 6, static_cast<unsigned>(vevizovuvazavad::testing::nobody_uid)},
+                                               {0x04, 4, 0xffffffffu},
+                                               {0x10, 6, 0xffffffffu},
+                                               {0x20, 4, 0xffffffffu}}) {
+        add(static_cast<std::uint16_t>(tag));
+        add(static_cast<std::uint16_t>(permissions));
+        add(static_cast<std::uint32_t>(id));
+    }
+    if (::setxattr((folder / "acl").c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "no access control lists here: " << std::strerror(errno);
+    const auto run = folder.run({"keygen", "acl/k.seed"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(::getxattr((folder / "acl/k.seed").c_str(), "system.posix_acl_access", nullptr, 0), -1);
+    EXPECT_EQ(errno, ENODATA);
+    EXPECT_EQ(mode_of(folder / "acl/k.seed"), 0600u);
 }
 
 }  // namespace

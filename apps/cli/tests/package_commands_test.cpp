@@ -585,20 +585,21 @@ TEST(PackageSeal, AReplacedFileThatCannotBePutBackIsKept) {
 }
 
 // A manifest written to a pipe cannot be taken back, nor the pipe opened
-// again once its reader has seen its end: when the package's name changes,
-// before or while it is put in place, the seal fails rather than write the
-// manifest again or wait for a reader for ever.
+// again once its reader has seen its end. When the package's name changes
+// just before it is put in place, the seal fails rather than write the
+// manifest again; when it changes before anything is put in place, the seal
+// starts again through the pipe it opened, and the reader gets the one
+// manifest.
 TEST(PackageSeal, AManifestThroughAPipeIsWrittenOnce) {
     struct Case {
         const char* label;
         const char* rule;
-        std::size_t manifests;  // what the pipe's reader gets
-        const char* package;    // what s.json holds afterwards
+        bool sealed;
     };
     for (const auto& c : {
              Case{"renamed just before it is put in place",
-                  "renameat2 1: rename s.json s.swap; rename s.alt s.json; rename s.swap s.alt", 1, "another file"},
-             Case{"renamed once it is written", "fsync 1: rename s.alt s.json", 0, "another file"},
+                  "renameat2 1: rename s.json s.swap; rename s.alt s.json; rename s.swap s.alt", false},
+             Case{"renamed once it is written", "fsync 1: rename s.alt s.json", true},
          }) {
         SCOPED_TRACE(c.label);
         Archive archive;
@@ -629,14 +630,21 @@ TEST(PackageSeal, AManifestThroughAPipeIsWrittenOnce) {
             if (unblock >= 0) ::close(unblock);
         }
         reader.join();
-        expect_refused(run, "s.json: Resource temporarily unavailable (os error 11)");
         std::size_t count = 0;
         for (auto at = manifests.find("\"manifest_version\""); at != std::string::npos;
              at = manifests.find("\"manifest_version\"", at + 1))
             ++count;
-        EXPECT_EQ(count, c.manifests) << manifests;
+        EXPECT_EQ(count, 1u) << manifests;
+        if (c.sealed) {
+            ASSERT_RAN(run);
+            const auto package = vevizovuvazavad::files::read_json<ArchivePackage>(folder / "s.json");
+            ASSERT_TRUE(package) << package.error();
+            EXPECT_EQ(package->status, PackageStatus::sealed);
+        } else {
+            expect_refused(run, "s.json: Resource temporarily unavailable (os error 11)");
+            EXPECT_EQ(folder.read("s.json"), "another file");
+        }
         EXPECT_EQ(folder.read("pkg.json"), pending);
-        EXPECT_EQ(folder.read("s.json"), c.package);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "files/seed_file.hpp"
 
 #include <sodium.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "system/os_error.hpp"
 #include "system/read_file.hpp"
 #include "system/replace_file.hpp"
+#include "system/write_all.hpp"
 #include "text/unicode_text.hpp"
 
 namespace vevizovuvazavad::files {
@@ -58,10 +60,27 @@ std::expected<orrincore_crypto::SigningKey, std::string> read_seed_file(const st
     return key;
 }
 
-std::expected<void, int> write_seed_file(const std::string& path, const orrincore_crypto::SigningKey& key) {
+std::expected<std::optional<mode_t>, std::string> write_seed_file(const std::string& path,
+                                                                  const orrincore_crypto::SigningKey& key) {
     std::string digits = orrincore_error::hex::to_lower(key.seed());
     WipeOnExit wipe_digits(digits);
-    return system::replace_file(path, digits, system::FileMode::owner_only);
+    // The file is owner-only by the time its content is written: its mode
+    // then is the mode it keeps.
+    std::optional<mode_t> mode;
+    const auto content = [&](int fd) -> std::expected<void, int> {
+        struct stat status {};
+        if (::fstat(fd, &status) != 0) return std::unexpected(errno);
+        mode = S_ISREG(status.st_mode) ? std::optional(status.st_mode & 07777) : std::nullopt;
+        return system::write_all(fd, digits);
+    };
+    const system::FileReplacement seed{path, content, system::FileMode::owner_only};
+    if (auto written = system::replace_files(std::span(&seed, 1)); !written) {
+        if (written.error().operation == system::Operation::owner_only)
+            return std::unexpected(fmt::format("{}: the file system cannot make the seed readable by its owner alone",
+                                               text::lossy_utf8(path)));
+        return std::unexpected(system::os_error_text(written.error().error_number));
+    }
+    return mode;
 }
 
 }  // namespace vevizovuvazavad::files

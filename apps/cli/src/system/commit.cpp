@@ -37,7 +37,7 @@ Step<> NewFile::place() {
 
 bool NewFile::take_back() {
     // Only the name given; what someone put there since is theirs.
-    if (placed_ && holds_file(entry_.folder.fd(), entry_.name, *placed_))
+    if (placed_ && holds_own_file(entry_.folder.fd(), entry_.name, *placed_))
         ::unlinkat(entry_.folder.fd(), entry_.name.c_str(), 0);
     placed_.reset();
     return true;
@@ -50,7 +50,7 @@ bool ReplacingFile::unchanged() const {
 Step<> ReplacingFile::place() {
     auto swapped = staged_.exchange_with(entry_.name);
     if (!swapped) {
-        if (swapped.error().then == NotDone::Then::fail && flag_refused(swapped.error().error_number))
+        if (swapped.error().then == NotDone::Then::fail && cannot_here(swapped.error().error_number))
             return rename_over();
         return std::unexpected(swapped.error());
     }
@@ -63,23 +63,54 @@ Step<> ReplacingFile::place() {
     return name_changed(Operation::exchange);
 }
 
-// Where names cannot be swapped, the replaced file is given a second name
-// first, so that it can still be put back.
+// The replaced file is checked to be in the entry just before the rename.
+// Unless no file follows, it is kept first, so that it can be put back: under
+// a second name, where the file system shows one to be that file, else
+// renamed aside.
 Step<> ReplacingFile::rename_over() {
-    auto kept = TemporaryName::link_to(entry_.folder.fd(), entry_.name, entry_.status);
-    const bool no_links = !kept && kept.error().then == NotDone::Then::fail && links_refused(kept.error().error_number);
-    if (!kept && !no_links) return std::unexpected(kept.error());
-    if (kept) displaced_.emplace(*std::move(kept));
+    // Closed first: some file systems (SMB) refuse to rename a file, or to
+    // rename another over it, while it is open.
+    entry_.opened = FileDescriptor();
+    if (!last_) {
+        auto kept = TemporaryName::link_to(entry_.folder.fd(), entry_.name, entry_.status);
+        if (!kept) return std::unexpected(kept.error());
+        if (!*kept) return rename_aside();
+        displaced_.emplace(std::move(**kept));
+    }
     if (!unchanged()) return name_changed(Operation::look);
     if (auto renamed = staged_.rename_over(entry_.name); !renamed) return renamed;
-    placed_ = no_links ? Placed::for_good : Placed::kept;
+    placed_ = last_ ? Placed::for_good : Placed::kept;
     return {};
+}
+
+// For a moment the entry holds no file; a file someone puts there then is
+// never replaced.
+Step<> ReplacingFile::rename_aside() {
+    auto moved = TemporaryName::move_from(entry_.folder.fd(), entry_.name, entry_.status);
+    if (!moved) return std::unexpected(moved.error());
+    displaced_.emplace(*std::move(moved));
+    auto taken = staged_.take_free_name(entry_.name);
+    if (taken) {
+        placed_status_ = *taken;
+        placed_ = Placed::aside;
+        return {};
+    }
+    if (auto back = displaced_->rename_to_free(entry_.name); back) {
+        displaced_.reset();
+        return std::unexpected(taken.error());
+    }
+    // Someone took the entry meanwhile: the replaced file stays under its
+    // temporary name, for its owner to find, rather than be lost.
+    displaced_->release();
+    displaced_.reset();
+    return failed(Operation::rename, EAGAIN);
 }
 
 void ReplacingFile::finish() {
     // Closed first: some file systems (FUSE) keep a removed file that is
-    // still open under a hidden name of their own. Its temporary name keeps
-    // its inode number from being taken meanwhile.
+    // still open under a hidden name of their own, and some (SMB) refuse to
+    // remove it. Its temporary name keeps its inode number from being taken
+    // meanwhile.
     entry_.opened = FileDescriptor();
     displaced_.reset();
 }
@@ -98,6 +129,10 @@ bool ReplacingFile::take_back() {
         back = holds_file(entry_.folder.fd(), entry_.name, staged_.status()) &&
                displaced_->rename_over(entry_.name).has_value();
         break;
+    case Placed::aside:
+        back = holds_own_file(entry_.folder.fd(), entry_.name, placed_status_) &&
+               displaced_->rename_over(entry_.name).has_value();
+        break;
     }
     if (!back) {
         // Someone changed the entry since: the replaced file stays under its
@@ -112,16 +147,17 @@ bool ReplacingFile::take_back() {
 }
 
 Step<> WrittenThrough::place() {
-    const int fd = file_.opened.get();
-    if (S_ISREG(file_.status.st_mode) && ::ftruncate(fd, 0) != 0) return failed(Operation::write, errno);
+    const int fd = file_->opened.get();
+    if (S_ISREG(file_->status.st_mode) && ::ftruncate(fd, 0) != 0) return failed(Operation::write, errno);
     written_ = true;
     if (auto written = (*content_)(fd); !written) return failed(Operation::write, written.error());
     // Closed now, so that a failing close is seen.
-    if (file_.opened.close() != 0) return failed(Operation::write, errno);
+    if (file_->opened.close() != 0) return failed(Operation::write, errno);
     return {};
 }
 
 std::expected<void, CommitStop> commit(std::span<Output> outputs) {
+    if (auto* last = outputs.empty() ? nullptr : std::get_if<ReplacingFile>(&outputs.back())) last->place_last();
     std::size_t placing = 0;
     try {
         for (; placing < outputs.size(); ++placing) {

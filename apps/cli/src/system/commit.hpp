@@ -51,9 +51,16 @@ public:
     // Removes the replaced file's temporary name.
     void finish();
     const Folder* folder() const { return &entry_.folder; }
+    // No file is placed after this one, so none can fail and have it taken
+    // back: where names cannot be swapped, it is renamed over the replaced
+    // file, which is kept nowhere.
+    void place_last() { last_ = true; }
 
 private:
+    // Where names cannot be swapped.
     Step<> rename_over();
+    // Where a hard link does not show the same file either.
+    Step<> rename_aside();
 
     ExistingName entry_;
     StagedFile staged_;
@@ -61,18 +68,24 @@ private:
         no,
         swapped,   // with the entry's file, which waits under a temporary name
         kept,      // renamed over the entry's file, kept under a second name
-        for_good,  // renamed over where there are neither swaps nor second names
+        aside,     // in the entry, whose file was renamed to a temporary name
+        for_good,  // renamed over the entry's file, which is kept nowhere
     };
     Placed placed_ = Placed::no;
+    bool last_ = false;
+    // The file as the entry shows it, once placed aside.
+    struct stat placed_status_ {};
     // Where the replaced file waits while it can still be put back.
     std::optional<TemporaryName> displaced_;
 };
 
-// A device, a pipe or a file without a name: written when the files are put
-// in place, which cannot be taken back.
+// A device, a pipe or a file reached through /proc: written when the files
+// are put in place, which cannot be taken back. The open file outlives a try
+// that starts again: a pipe's reader has seen its end once the writer's open
+// is dropped, and an open again would wait for a reader for ever.
 class WrittenThrough {
 public:
-    WrittenThrough(OpenFile file, const FileContent& content) : file_(std::move(file)), content_(&content) {}
+    WrittenThrough(OpenFile& file, const FileContent& content) : file_(&file), content_(&content) {}
 
     bool unchanged() const { return true; }
     Step<> place();
@@ -81,7 +94,7 @@ public:
     const Folder* folder() const { return nullptr; }
 
 private:
-    OpenFile file_;
+    OpenFile* file_;  // owned by the replacement, across its tries
     const FileContent* content_;
     bool written_ = false;
 };

@@ -13,8 +13,8 @@ namespace {
 constexpr const char* access_acl = "system.posix_acl_access";
 
 // Whether an error of an extended attribute only says that there is none:
-// the file has no such list, or its file system keeps none.
-bool no_attribute(int error_number) { return error_number == ENODATA || error_number == ENOTSUP; }
+// the file has no such list, or its file system keeps none here.
+bool no_attribute(int error_number) { return error_number == ENODATA || cannot_here(error_number); }
 
 // An access control list as stored, or none: then the mode bits alone decide.
 using AccessAcl = std::optional<std::string>;
@@ -39,7 +39,7 @@ Step<AccessAcl> access_acl_of(int from) {
 
 Step<> set_access_acl(int to, const AccessAcl& acl) {
     if (acl) {
-        if (::fsetxattr(to, access_acl, acl->data(), acl->size(), 0) != 0 && errno != ENOTSUP)
+        if (::fsetxattr(to, access_acl, acl->data(), acl->size(), 0) != 0 && !cannot_here(errno))
             return failed(Operation::acl, errno);
     } else if (::fremovexattr(to, access_acl) != 0 && !no_attribute(errno)) {
         return failed(Operation::acl, errno);
@@ -51,8 +51,8 @@ Step<> set_access_acl(int to, const AccessAcl& acl) {
 // Where neither is allowed the file belongs to whoever wrote it.
 Step<> keep_owner(int to, const struct stat& status) {
     if (::fchown(to, status.st_uid, status.st_gid) == 0) return {};
-    if (errno != EPERM) return failed(Operation::owner, errno);
-    if (::fchown(to, static_cast<uid_t>(-1), status.st_gid) == 0 || errno == EPERM) return {};
+    if (!cannot_here(errno)) return failed(Operation::owner, errno);
+    if (::fchown(to, static_cast<uid_t>(-1), status.st_gid) == 0 || cannot_here(errno)) return {};
     return failed(Operation::owner, errno);
 }
 
@@ -65,13 +65,19 @@ Step<> copy_attributes(int to, int replaced, const struct stat& status) {
     // The list goes before the mode, whose group bits an access control list
     // would otherwise read as its mask.
     if (auto set = set_access_acl(to, *acl); !set) return set;
-    if (::fchmod(to, status.st_mode & 07777) != 0) return failed(Operation::mode, errno);
+    if (::fchmod(to, status.st_mode & 07777) != 0 && !cannot_here(errno)) return failed(Operation::mode, errno);
     return {};
 }
 
 Step<> make_owner_only(int fd) {
+    // A list the file inherited from its folder goes, so that no later change
+    // of its group bits opens it to the users that list names.
     if (auto set = set_access_acl(fd, std::nullopt); !set) return set;
-    if (::fchmod(fd, 0600) != 0) return failed(Operation::mode, errno);
+    // Whether it took is for the file's status to say.
+    (void)::fchmod(fd, 0600);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return failed(Operation::look, errno);
+    if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) return failed(Operation::owner_only, EPERM);
     return {};
 }
 

@@ -1,6 +1,8 @@
 #include "system/file_identity.hpp"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 
 #include <fmt/format.h>
 
@@ -13,10 +15,18 @@ bool holds_file(int folder, const std::string& name, const struct stat& file) {
     return ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && same_file(now, file);
 }
 
-bool another_name_of(const struct stat& linked, const struct stat& file) {
-    return linked.st_dev == file.st_dev && linked.st_size == file.st_size &&
-           linked.st_mtim.tv_sec == file.st_mtim.tv_sec && linked.st_mtim.tv_nsec == file.st_mtim.tv_nsec &&
-           linked.st_nlink > 1;
+bool holds_own_file(int folder, const std::string& name, const struct stat& file) {
+    struct stat now {};
+    if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (same_file(now, file)) return true;
+    struct statfs system {};
+    return now.st_dev == file.st_dev && S_ISREG(now.st_mode) && now.st_size == file.st_size &&
+           ::fstatfs(folder, &system) == 0 && system.f_type == FUSE_SUPER_MAGIC;
+}
+
+bool shows_written(const struct stat& placed, const struct stat& written) {
+    return placed.st_dev == written.st_dev && placed.st_size == written.st_size &&
+           placed.st_mtim.tv_sec == written.st_mtim.tv_sec && placed.st_mtim.tv_nsec == written.st_mtim.tv_nsec;
 }
 
 std::string proc_link(int fd) { return fmt::format("/proc/self/fd/{}", fd); }

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "system/file_attributes.hpp"
@@ -16,13 +16,15 @@ constexpr int max_attempts = 8;
 
 // The staged file's content and attributes, flushed. It is owner-only until
 // it takes its entry; a replaced record then gets the replaced file's
-// attributes, a new one the mode it was created with.
+// attributes, a new one the mode it was created with. A secret is made
+// owner-only before its first byte, or not written.
 Step<> fill(const StagedFile& staged, const FileReplacement& file, const ExistingName* replaced) {
     const int fd = staged.fd();
-    if (auto written = file.content(fd); !written) return failed(Operation::write, written.error());
     if (file.mode == FileMode::owner_only) {
         if (auto made = make_owner_only(fd); !made) return made;
-    } else if (replaced) {
+    }
+    if (auto written = file.content(fd); !written) return failed(Operation::write, written.error());
+    if (file.mode != FileMode::owner_only && replaced) {
         if (auto copied = copy_attributes(fd, replaced->opened.get(), replaced->status); !copied) return copied;
     }
     if (::fsync(fd) != 0) return failed(Operation::flush, errno);
@@ -39,14 +41,18 @@ Step<Output> staged_for(Entry entry, const FileReplacement& file, mode_t creatio
     return Output(std::in_place_type<Kind>, std::move(entry), *std::move(staged));
 }
 
-Step<Output> stage(const FileReplacement& file) {
+// `opened` keeps a device or pipe the file was written through on an earlier
+// try: it is opened once.
+Step<Output> stage(const FileReplacement& file, std::optional<OpenFile>& opened) {
+    if (opened) return Output(std::in_place_type<WrittenThrough>, *opened, file.content);
     auto destination = destination_of(file.path, file.mode);
     if (!destination) return std::unexpected(destination.error());
     if (auto* entry = std::get_if<NewName>(&*destination))
         return staged_for<NewName, NewFile>(std::move(*entry), file, file.mode == FileMode::owner_only ? 0600 : 0666);
     if (auto* entry = std::get_if<ExistingName>(&*destination))
         return staged_for<ExistingName, ReplacingFile>(std::move(*entry), file, 0600);
-    return Output(std::in_place_type<WrittenThrough>, std::get<OpenFile>(std::move(*destination)), file.content);
+    opened = std::get<OpenFile>(std::move(*destination));
+    return Output(std::in_place_type<WrittenThrough>, *opened, file.content);
 }
 
 // How one try at a replacement ends: every file in place, or to be tried
@@ -64,31 +70,19 @@ Try stopped(std::size_t index, const NotDone& why) {
 
 // One try, all or nothing: every file is staged, and every entry checked to
 // still hold what its file was staged against, before the first is placed.
-// A device or pipe is opened once: a reader of a pipe has seen its end once
-// the open is dropped, and an open again would wait for a reader for ever,
-// so a try that opened one is not tried again.
-Try replace_once(std::span<const FileReplacement> files) {
+Try replace_once(std::span<const FileReplacement> files, std::span<std::optional<OpenFile>> opened) {
     std::vector<Output> outputs;
     outputs.reserve(files.size());
-    const auto opened_once = [&outputs] {
-        return std::ranges::any_of(outputs,
-                                   [](const Output& output) { return std::holds_alternative<WrittenThrough>(output); });
-    };
-    const auto stop = [&](std::size_t index, const NotDone& why) {
-        Try result = stopped(index, why);
-        if (result.outcome == Outcome::retry && opened_once()) result.outcome = Outcome::failed;
-        return result;
-    };
     for (std::size_t i = 0; i < files.size(); ++i) {
-        auto output = stage(files[i]);
-        if (!output) return stop(i, output.error());
+        auto output = stage(files[i], opened[i]);
+        if (!output) return stopped(i, output.error());
         outputs.push_back(*std::move(output));
     }
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         if (!std::visit([](const auto& output) { return output.unchanged(); }, outputs[i]))
-            return stop(i, name_changed(Operation::look).error());
+            return stopped(i, name_changed(Operation::look).error());
     }
-    if (auto committed = commit(outputs); !committed) return stop(committed.error().index, committed.error().why);
+    if (auto committed = commit(outputs); !committed) return stopped(committed.error().index, committed.error().why);
     return {Outcome::ok};
 }
 
@@ -96,8 +90,9 @@ Try replace_once(std::span<const FileReplacement> files) {
 
 std::expected<void, ReplaceFailure> replace_files(std::span<const FileReplacement> files) {
     Try last{Outcome::retry};
+    std::vector<std::optional<OpenFile>> opened(files.size());
     for (int attempt = 0; attempt < max_attempts; ++attempt) {
-        last = replace_once(files);
+        last = replace_once(files, opened);
         switch (last.outcome) {
         case Outcome::ok: return {};
         case Outcome::failed: return std::unexpected(last.failure);
