@@ -530,7 +530,8 @@ TEST(SharedFolder, ANeighboursRenamesNeverTakeRootsFileIntoTheirFolder) {
         const char* rule;
         std::vector<std::string> args;
         const char* err;
-        bool swaps = false;  // whether the neighbour swaps two names
+        // The two names the neighbour swaps, if any.
+        std::optional<std::pair<const char*, const char*>> exchanged = std::nullopt;
     };
     const std::vector<Case> cases = {
         {"a link planted at the name a link leads to, once that link was read",
@@ -564,9 +565,15 @@ TEST(SharedFolder, ANeighboursRenamesNeverTakeRootsFileIntoTheirFolder) {
         if (!setting.changed()) GTEST_SKIP() << "cannot set fs.protected_symlinks and fs.protected_regular here";
         SharedFolders shared;
         const ToolFolder& folder = shared.folder;
-        if (c.swaps && !vevizovuvazavad::testing::swaps_names(folder.path()))
-            GTEST_SKIP() << "the file system swaps no names, as the neighbour here does";
         c.lay_out(folder);
+        // Swapped and back, as the neighbour will swap them.
+        if (c.exchanged) {
+            const auto a = folder / c.exchanged->first;
+            const auto b = folder / c.exchanged->second;
+            if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) != 0)
+                GTEST_SKIP() << "the file system swaps no such names, as the neighbour here does";
+            ASSERT_EQ(::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE), 0);
+        }
         const auto run = folder.run(c.args, vevizovuvazavad::testing::meddled(c.rule));
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");

@@ -15,16 +15,23 @@ namespace {
 // How long a waiter sleeps between tries at most: short beside any wait, long
 // enough that a queue of waiters costs the machine nothing.
 constexpr std::chrono::milliseconds longest_pause{50};
+// As often as a write resolves its path again.
+constexpr int max_resolutions = 8;
 
 // The directory whose lock guards a write to `path`: the one the path
-// resolves to, where the writer names its files. None where nothing can be
+// resolves to, where the writer names its files; resolved again while names
+// change under it, as the write itself would be. None where nothing can be
 // opened there (the write then reports why).
 std::optional<Folder> folder_of_write(const std::string& path) {
-    auto resolved = resolve_path(path);
-    if (!resolved || resolved->kernel_link) return std::nullopt;
-    auto folder = Folder::open(std::move(resolved->folder));
-    if (!folder) return std::nullopt;
-    return *std::move(folder);
+    for (int attempt = 0; attempt < max_resolutions; ++attempt) {
+        auto resolved = resolve_path(path);
+        if (!resolved && resolved.error().then == NotDone::Then::retry) continue;
+        if (!resolved || resolved->kernel_link) return std::nullopt;
+        auto folder = Folder::open(std::move(resolved->folder));
+        if (!folder) return std::nullopt;
+        return *std::move(folder);
+    }
+    return std::nullopt;
 }
 
 }  // namespace

@@ -40,15 +40,21 @@ void push_components(Remaining& remaining, std::string_view path) {
     remaining.insert(remaining.end(), in_order.rbegin(), in_order.rend());
 }
 
+// A file system that knows its files by name (FUSE) reports ESTALE for a
+// name that changed between its lookup and its use: the write starts again.
+std::unexpected<NotDone> refused(Operation operation, int error_number) {
+    return error_number == ESTALE ? name_changed(operation) : failed(operation, error_number);
+}
+
 Step<FileDescriptor> open_path(int at, const char* name, int flags) {
     FileDescriptor opened(::openat(at, name, O_PATH | O_CLOEXEC | flags));
-    if (!opened.valid()) return failed(Operation::open, errno);
+    if (!opened.valid()) return refused(Operation::open, errno);
     return opened;
 }
 
 Step<struct stat> status_of(int fd) {
     struct stat status {};
-    if (::fstat(fd, &status) != 0) return failed(Operation::look, errno);
+    if (::fstat(fd, &status) != 0) return refused(Operation::look, errno);
     return status;
 }
 
@@ -60,7 +66,7 @@ Step<std::string> link_text(int link, const struct stat& status) {
         // A file system that reads a link by its name (FUSE) finds something
         // else there once the name changed: the write starts again.
         if (length < 0 && (errno == ENOENT || errno == EINVAL)) return name_changed(Operation::look);
-        if (length < 0) return failed(Operation::look, errno);
+        if (length < 0) return refused(Operation::look, errno);
         if (static_cast<std::size_t>(length) < text.size()) {
             text.resize(static_cast<std::size_t>(length));
             return text;
