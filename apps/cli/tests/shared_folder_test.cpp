@@ -556,7 +556,8 @@ TEST(SharedFolder, ANeighboursRenamesNeverTakeRootsFileIntoTheirFolder) {
          },
          "open 1: exchange sticky/mid nobodys/hl",
          {"keygen", "sticky/out"},
-         "error: Permission denied (os error 13)\n"},
+         "error: Permission denied (os error 13)\n",
+         std::pair{"sticky/mid", "nobodys/hl"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
