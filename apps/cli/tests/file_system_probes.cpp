@@ -68,6 +68,15 @@ std::optional<std::string> why_modes_do_not_show(const std::filesystem::path& fo
     return std::nullopt;
 }
 
+std::optional<std::string> why_no_seeds(const std::filesystem::path& folder) {
+    const ProbeName file(folder, "seed");
+    struct stat status {};
+    if (!make_file(file) || ::stat(file.c_str(), &status) != 0) return "no file can be made here: " + system_text();
+    if ((status.st_mode & 077) != 0)
+        return fmt::format("no seed can be written here: a file made 0600 shows {:04o}", status.st_mode & 07777);
+    return std::nullopt;
+}
+
 std::optional<std::string> why_permissions_cannot_be_set(const std::filesystem::path& folder) {
     if (auto why = why_modes_do_not_show(folder)) return why;
     const ProbeName file(folder, "permissions");

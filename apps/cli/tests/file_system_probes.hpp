@@ -20,6 +20,11 @@ std::optional<std::string> why_no_hard_links(const std::filesystem::path& folder
 // does not: vfat and exFAT keep no modes.
 std::optional<std::string> why_modes_do_not_show(const std::filesystem::path& folder);
 
+// Why no seed can be written in `folder`, if none can: where a file made
+// 0600 still shows bits for its group or others (exFAT shows 0777), the tool
+// refuses to write a seed.
+std::optional<std::string> why_no_seeds(const std::filesystem::path& folder);
+
 // Why the mode, or (for root) the owner, of a file in `folder` cannot be
 // changed, if it cannot: where chmod and chown fail or change nothing, a test
 // can neither give a file the mode it needs nor shut a user out.

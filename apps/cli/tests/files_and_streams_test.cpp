@@ -102,6 +102,7 @@ TEST(StatusTable, ReportsThatCannotBePrintedEndWith101AfterTheFileIsWritten) {
     };
     for (const auto& c : cases) {
         ToolFolder folder;
+        if (c.args.front() == "keygen" && vevizovuvazavad::testing::why_no_seeds(folder.path())) continue;
         const auto run = folder.run(c.args, c.options);
         EXPECT_EQ(run.status, 101) << c.name;
         EXPECT_EQ(run.signal, 0) << c.name;
@@ -117,6 +118,7 @@ TEST(StatusTable, ReportsThatCannotBePrintedEndWith101AfterTheFileIsWritten) {
 // opened, so no report can land in a file the command writes.
 TEST(StatusTable, ClosedStandardStreamsNeverReachTheFiles) {
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_no_seeds(folder.path())) GTEST_SKIP() << *why;
     RunOptions all_closed;
     all_closed.in = all_closed.out = all_closed.err = StreamSetup::closed;
     ASSERT_EQ(folder.run({"keygen", "k.seed"}, all_closed).status, 0);
@@ -619,6 +621,8 @@ TEST(RecordWrite, AFileThatWasThereIsNeverTakenForOneTheOpenMade) {
     for (const bool fails : {true, false}) {
         SCOPED_TRACE(fails ? "the write fails" : "the write succeeds");
         ToolFolder folder;
+        if (const auto why = vevizovuvazavad::testing::why_permissions_cannot_be_set(folder.path()))
+            GTEST_SKIP() << *why;
         folder.write("out.json", "");
         ::chmod((folder / "out.json").c_str(), 0640);
         ASSERT_EQ(::chown((folder / "out.json").c_str(), static_cast<uid_t>(-1), vevizovuvazavad::testing::nobody_gid),
@@ -705,6 +709,7 @@ TEST(RecordWrite, AKilledWriteLeavesNothingBehind) {
                              Args{"keygen", "k.seed"}, Args{"keygen", "dangling"},
                              Args{"trust", "add", "--store", "dangling", "--name", "a", "--pubkey", key_a}}) {
         SCOPED_TRACE(fmt::format("{}", fmt::join(args, " ")));
+        if (args.front() == "keygen" && vevizovuvazavad::testing::why_no_seeds(folder.path())) continue;
         const auto run = folder.run(args, killed);
         EXPECT_EQ(run.signal, SIGKILL);
         std::vector<std::string> left;

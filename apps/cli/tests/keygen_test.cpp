@@ -105,6 +105,7 @@ TEST(Keygen, ReplacesAnExistingReadableFileByAnOwnerOnlyOne) {
 // Errors are the system's text alone, without the path, and leave nothing.
 TEST(Keygen, FailuresShowTheSystemTextOnly) {
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_permissions_cannot_be_set(folder.path())) GTEST_SKIP() << *why;
     std::filesystem::create_directory(folder / "dir");
     folder.write("old.seed", "old content");
     struct Case {
@@ -151,6 +152,7 @@ TEST(Keygen, ANewSeedIsOwnerOnlyWhateverTheMask) {
 // before any of it is written, and a file it would replace stays as it was.
 TEST(Keygen, ASeedThatCannotBeOwnerOnlyIsNotWritten) {
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_permissions_cannot_be_set(folder.path())) GTEST_SKIP() << *why;
     folder.write("old.seed", "old content");
     const auto writes = (folder / "writes").string();
     for (const char* out : {"k.seed", "old.seed"}) {
@@ -170,6 +172,7 @@ TEST(Keygen, ASeedThatCannotBeOwnerOnlyIsNotWritten) {
 // the seed has.
 TEST(Keygen, ASeedOwnerOnlyWhateverChmodSaysIsWrittenWithItsMode) {
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_permissions_cannot_be_set(folder.path())) GTEST_SKIP() << *why;
     const auto run = folder.run({"keygen", "k.seed"}, meddled("fchmod *: chmod 700; fail ENOSYS"));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(mode_of(folder / "k.seed"), 0700u);
@@ -181,6 +184,7 @@ TEST(Keygen, ASeedOwnerOnlyWhateverChmodSaysIsWrittenWithItsMode) {
 // names a neighbour: it has no list of its own.
 TEST(Keygen, ASeedKeepsNoAccessControlListFromItsFolder) {
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_permissions_cannot_be_set(folder.path())) GTEST_SKIP() << *why;
     std::filesystem::create_directory(folder / "acl");
     // A header, then the owner, a named user (nobody, rw-), the group, the mask and others.
     std::string acl;

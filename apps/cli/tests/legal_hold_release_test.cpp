@@ -19,6 +19,7 @@
 #include <vuvadededoru_contracts/legal_hold.hpp>
 #include <vuvadededoru_contracts/package.hpp>
 
+#include "file_system_probes.hpp"
 #include "files/seed_file.hpp"
 #include "gate/release_gate.hpp"
 #include "gate/release_refusal.hpp"
@@ -129,6 +130,7 @@ void write_signed(const ToolFolder& folder, const std::string& name, const std::
 class HoldRelease : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (const auto why = vevizovuvazavad::testing::why_no_seeds(folder.path())) GTEST_SKIP() << *why;
         for (const char* seed : {"colleague.seed", "signer.seed", "stranger.seed"}) keygen(folder, seed);
         trust(folder, "store.json", "colleague", "colleague.seed");
         trust(folder, "store.json", "signer", "signer.seed");

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <vuvadededoru_contracts/retention.hpp>
 
+#include "file_system_probes.hpp"
 #include "files/record_file.hpp"
 #include "key_fixtures.hpp"
 #include "run_tool.hpp"
@@ -95,6 +96,8 @@ TEST(MountedFileSystems, TheWorkflowHoldsOnEveryMount) {
     for (const auto& mount : mounts) {
         SCOPED_TRACE(mount.name);
         ToolFolder folder;
+        if (const auto why = vevizovuvazavad::testing::why_permissions_cannot_be_set(folder.path()))
+            GTEST_SKIP() << *why;
         const auto options = on(mount);
         folder.write("key.seed", fmt::format("07{}", std::string(62, '0')));
         folder.write("a.bin", "first chunk\n");

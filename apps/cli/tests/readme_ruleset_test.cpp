@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <vuvadededoru_contracts/legal_hold.hpp>
 
+#include "file_system_probes.hpp"
 #include "tool_steps.hpp"
 
 namespace {
@@ -47,6 +48,7 @@ TEST(ReadmeRuleset, ReleasesALitigationHoldOnceItsReleaseIsRequested) {
         fields.at("ruleset_id").get<std::string>(), fields.at("version").get<std::uint64_t>());
 
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_no_seeds(folder.path())) GTEST_SKIP() << *why;
     keygen(folder, "signer.seed");
     trust(folder, "trust.json", "legal", "signer.seed");
     sign(folder, document, "signer.seed", "rules.signed.json");

@@ -16,6 +16,7 @@
 #include <vuvadededoru_contracts/legal_hold.hpp>
 #include <vuvadededoru_contracts/package.hpp>
 
+#include "file_system_probes.hpp"
 #include "tool_steps.hpp"
 
 namespace {
@@ -66,6 +67,7 @@ TEST(ReadmeWalk, AFirstArchiveFromAnEmptyFolderToItsDisposal) {
     ASSERT_FALSE(blocks.empty()) << "no first archive in " << VEVI_README;
 
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_no_seeds(folder.path())) GTEST_SKIP() << *why;
     std::string out;
     for (const auto& block : blocks) {
         SCOPED_TRACE(block);

@@ -174,6 +174,7 @@ int error_without_room(const std::string& path, FileMode mode) {
 TEST(ReplaceFile, FailedWriteKeepsTheOldFile) {
     for (const auto mode : {FileMode::record, FileMode::owner_only}) {
         ToolFolder folder;
+        if (mode == FileMode::owner_only && vevizovuvazavad::testing::why_no_seeds(folder.path())) continue;
         folder.write("p.json", "old record");
         fs::create_symlink("later.json", folder.path() / "dangling");
         EXPECT_EQ(error_without_room(folder / "p.json", mode), EFBIG);

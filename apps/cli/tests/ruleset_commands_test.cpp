@@ -9,6 +9,7 @@
 #include <orrincore_json/document.hpp>
 #include <orrincore_policy/signed_ruleset.hpp>
 
+#include "file_system_probes.hpp"
 #include "files/seed_file.hpp"
 #include "gate/release_gate.hpp"
 #include "gate/trust_store.hpp"
@@ -58,6 +59,7 @@ void expect_opens(const ToolFolder& folder, std::string_view name, std::string_v
 
 TEST(RulesetPubkey, PrintsTheKeyAndTheCommandThatTrustsIt) {
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_no_seeds(folder.path())) GTEST_SKIP() << *why;
     const auto keygen_out = run_ok(folder, {"keygen", "k.seed"});
     const std::string pubkey = orrincore_error::hex::to_lower(key_in(folder, "k.seed").verifying_key().bytes());
     const std::string text = run_ok(folder, {"ruleset", "pubkey", "--key", "k.seed"});
@@ -107,6 +109,7 @@ TEST(RulesetPubkey, RefusesAMissingOrMalformedSeed) {
 
 TEST(RulesetSign, SignsTheRulesetAsReadForThisProduct) {
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_no_seeds(folder.path())) GTEST_SKIP() << *why;
     keygen(folder, "k.seed");
     folder.write("plain.json", document);
     const auto before = Timestamp::now();
@@ -141,6 +144,7 @@ TEST(RulesetSign, SignsTheRulesetAsReadForThisProduct) {
 
 TEST(RulesetSign, JsonPrintsTheEnvelopeAndInputMayBeReplaced) {
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_no_seeds(folder.path())) GTEST_SKIP() << *why;
     keygen(folder, "k.seed");
     folder.write("r.json", document);
     const auto out =
@@ -154,6 +158,7 @@ TEST(RulesetSign, JsonPrintsTheEnvelopeAndInputMayBeReplaced) {
 // another product's ruleset when it evaluates it.
 TEST(RulesetSign, SignsARulesetOfAnotherProduct) {
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_no_seeds(folder.path())) GTEST_SKIP() << *why;
     keygen(folder, "k.seed");
     const std::string other =
         R"({"ruleset_id":"6f1c2a4e-8b3d-4c5e-9a7f-0d1e2f3a4b5c","product_id":"other-product","version":1,)"
@@ -228,6 +233,7 @@ TEST(RulesetSign, RefusalsInOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         ToolFolder folder;
+        if (const auto why = vevizovuvazavad::testing::why_no_seeds(folder.path())) GTEST_SKIP() << *why;
         keygen(folder, "k.seed");
         folder.write("bad.seed", "not a seed");
         if (c.input == "signed") {
