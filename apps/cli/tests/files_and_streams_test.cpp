@@ -527,6 +527,7 @@ TEST(RecordWrite, ANameTakenMeanwhileIsNeverReplaced) {
 // link put there meanwhile stays, and the write follows it.
 TEST(RecordWrite, WithoutSwapsTheEntryIsCheckedBeforeTheRename) {
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_open_files_keep_their_names(folder.path())) GTEST_SKIP() << *why;
     ASSERT_TRUE(new_policy_at(folder, "p.json"));
     const std::string before = folder.read("p.json");
     const auto run = folder.run(
@@ -576,6 +577,7 @@ TEST(RecordWrite, TheFolderIsFlushedOnceTheRecordIsInPlace) {
 // its name, or leave behind an empty file the open made.
 TEST(RecordWrite, ANameChangedAtTheOpenIsWrittenAgain) {
     ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_open_files_keep_their_names(folder.path())) GTEST_SKIP() << *why;
     ASSERT_TRUE(new_policy_at(folder, "p.json"));
     ASSERT_TRUE(new_policy_at(folder, "other.json"));
     const Args extend = {"retention", "extend", "--policy", "p.json", "--min-days", "60", "--out", "p.json"};

@@ -405,6 +405,10 @@ TEST(PackageSeal, AHardLinkOfTheSeedIsAnotherName) {
     auto& folder = archive.folder;
     if (const auto why = vevizovuvazavad::testing::why_no_hard_links(folder.path())) GTEST_SKIP() << *why;
     std::filesystem::create_hard_link(folder / "key.seed", folder / "second.seed");
+    // Where every file shows one link, a second name cannot be told from the
+    // seed itself, and is refused as the seed.
+    if (std::filesystem::hard_link_count(folder / "key.seed") < 2)
+        GTEST_SKIP() << "the file system shows one link for every file";
     ASSERT_RAN(archive.seal({"a.bin"}, "pkg.json", "s.json", "second.seed"));
     EXPECT_EQ(folder.read("key.seed"), seed_text(7));
     EXPECT_EQ(archive.manifest("second.seed").manifest.archive_package_id, archive.package().id);
@@ -495,6 +499,10 @@ TEST(PackageSeal, ASealThatFailsOnceWrittenChangesNeitherFile) {
         SCOPED_TRACE(c.label);
         Archive archive;
         auto& folder = archive.folder;
+        // Where an open file keeps its name (SMB), no neighbour can rename it.
+        if (c.meddle && std::string_view(c.meddle).find("rename") != std::string_view::npos &&
+            vevizovuvazavad::testing::why_open_files_keep_their_names(folder.path()))
+            continue;
         folder.write("m.json", "an earlier manifest");
         folder.write("s.json", "an earlier package");
         folder.write("s.alt", "another file");
@@ -569,6 +577,9 @@ TEST(PackageSeal, OnlyTheReplacedFileIsRemoved) {
 TEST(PackageSeal, AReplacedFileThatCannotBePutBackIsKept) {
     Archive archive;
     auto& folder = archive.folder;
+    if (!vevizovuvazavad::testing::swaps_names(folder.path()))
+        GTEST_SKIP() << "the file system swaps no names, and the neighbour here acts between the two swaps";
+    if (const auto why = vevizovuvazavad::testing::why_open_files_keep_their_names(folder.path())) GTEST_SKIP() << *why;
     folder.write("m.json", "an earlier manifest");
     folder.write("s.json", "an earlier package");
     auto options =
