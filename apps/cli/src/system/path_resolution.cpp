@@ -54,7 +54,10 @@ Step<FileDescriptor> open_path(int at, const char* name, int flags) {
 
 Step<struct stat> status_of(int fd) {
     struct stat status {};
-    if (::fstat(fd, &status) != 0) return refused(Operation::look, errno);
+    // An open file has no name to miss, but a file system that looks files up
+    // by name (FUSE) misses it once another file took that name.
+    if (::fstat(fd, &status) != 0)
+        return errno == ENOENT ? name_changed(Operation::look) : refused(Operation::look, errno);
     return status;
 }
 
