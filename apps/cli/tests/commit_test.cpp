@@ -55,6 +55,7 @@ TEST(Commit, ALaterFailureTakesTheEarlierFilesBack) {
     EXPECT_EQ(committed.error().index, 2u);
     EXPECT_EQ(committed.error().why.then, NotDone::Then::fail);
     EXPECT_EQ(committed.error().why.error_number, ENOSPC);
+    for (auto& output : outputs) EXPECT_TRUE(std::visit([](auto& each) { return each.discard(); }, output));
     outputs.clear();
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"old.json"});
     EXPECT_EQ(folder.read("old.json"), "old");

@@ -46,7 +46,7 @@ TEST(StagedFile, TakesOnlyAFreeName) {
     EXPECT_EQ(folder.read("taken.json"), "theirs");
     ASSERT_TRUE(staged.take_free_name("p.json"));
     EXPECT_EQ(folder.read("p.json"), "new");
-    staged.discard();
+    EXPECT_TRUE(staged.discard());
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"p.json", "taken.json"}));
 }
 
@@ -70,6 +70,7 @@ TEST(StagedFile, ATemporaryNameRemovesOnlyItsOwnFile) {
         folder.write("theirs", "theirs");
         ASSERT_EQ(::rename((folder / "theirs").c_str(), (folder / *displaced).c_str()), 0);
         EXPECT_FALSE(name.holds_its_file());
+        EXPECT_TRUE(name.remove());
     }
     EXPECT_EQ(folder.read(*displaced), "theirs");
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "system/file_identity.hpp"
 
@@ -106,13 +107,17 @@ Step<> ReplacingFile::rename_aside() {
     return failed(Operation::rename, EAGAIN);
 }
 
-void ReplacingFile::finish() {
+std::expected<void, int> ReplacingFile::finish() {
     // Closed first: some file systems (FUSE) keep a removed file that is
     // still open under a hidden name of their own, and some (SMB) refuse to
     // remove it. Its temporary name keeps its inode number from being taken
     // meanwhile.
     entry_.opened = FileDescriptor();
+    std::expected<void, int> removed;
+    if (displaced_) removed = displaced_->remove();
     displaced_.reset();
+    auto discarded = staged_.discard();
+    return removed ? discarded : removed;
 }
 
 bool ReplacingFile::take_back() {
@@ -141,9 +146,11 @@ bool ReplacingFile::take_back() {
         placed_ = Placed::for_good;
         return false;
     }
+    // Swapped back, the temporary name holds the staged file, which goes.
+    auto removed = displaced_->remove();
     displaced_.reset();
     placed_ = Placed::no;
-    return true;
+    return removed.has_value();
 }
 
 Step<> WrittenThrough::place() {
@@ -171,12 +178,17 @@ std::expected<void, CommitStop> commit(std::span<Output> outputs) {
         take_back(outputs.first(std::min(placing + 1, outputs.size())));
         throw;
     }
-    for (auto& output : outputs) std::visit([](auto& each) { each.finish(); }, output);
+    std::optional<CommitStop> stop;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        auto finished = std::visit([](auto& output) { return output.finish(); }, outputs[i]);
+        if (!finished && !stop) stop = CommitStop{i, {NotDone::Then::fail, Operation::remove, finished.error()}};
+    }
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const Folder* folder = std::visit([](const auto& output) { return output.folder(); }, outputs[i]);
-        if (auto flushed = folder ? folder->flush() : std::expected<void, int>{}; !flushed)
-            return std::unexpected(CommitStop{i, {NotDone::Then::fail, Operation::flush, flushed.error()}});
+        auto flushed = folder ? folder->flush() : std::expected<void, int>{};
+        if (!flushed && !stop) stop = CommitStop{i, {NotDone::Then::fail, Operation::flush, flushed.error()}};
     }
+    if (stop) return std::unexpected(*stop);
     return {};
 }
 

@@ -30,7 +30,8 @@ public:
     bool unchanged() const;
     Step<> place();
     bool take_back();
-    void finish() {}
+    std::expected<void, int> finish() { return staged_.discard(); }
+    std::expected<void, int> discard() { return staged_.discard(); }
     const Folder* folder() const { return &entry_.folder; }
 
 private:
@@ -49,7 +50,8 @@ public:
     Step<> place();
     bool take_back();
     // Removes the replaced file's temporary name.
-    void finish();
+    std::expected<void, int> finish();
+    std::expected<void, int> discard() { return staged_.discard(); }
     const Folder* folder() const { return &entry_.folder; }
     // No file is placed after this one, so none can fail and have it taken
     // back: where names cannot be swapped, it is renamed over the replaced
@@ -90,7 +92,8 @@ public:
     bool unchanged() const { return true; }
     Step<> place();
     bool take_back() const { return !written_; }
-    void finish() {}
+    std::expected<void, int> finish() { return {}; }
+    std::expected<void, int> discard() { return {}; }
     const Folder* folder() const { return nullptr; }
 
 private:
@@ -110,8 +113,13 @@ concept OutputKind = requires(Kind output, const Kind& seen) {
     // Undoes place(), leaving what someone else put there since; false where
     // it could not be undone.
     { output.take_back() } -> std::same_as<bool>;
-    // Once every output is in place: lets go of what it replaced.
-    output.finish();
+    // Once every output is in place: removes what it replaced, and any
+    // temporary name left; the error number of a removal that failed.
+    { output.finish() } -> std::same_as<std::expected<void, int>>;
+    // Once a try did not put every output in place, or the write stops: lets
+    // go of the staged file, removing its temporary name; the error number
+    // of a removal that failed.
+    { output.discard() } -> std::same_as<std::expected<void, int>>;
     // The directory to flush once all are in place; none for one written through.
     { seen.folder() } -> std::same_as<const Folder*>;
 };
@@ -129,8 +137,9 @@ struct CommitStop {
 
 // Puts the staged files in place in order, then removes the files they
 // replaced and flushes their directories. Whatever stops it, a failed step
-// or an exception, takes back the files already placed. A directory that
-// cannot be flushed fails the commit with every file in place.
+// or an exception, takes back the files already placed. A replaced file
+// that cannot be removed, or a directory that cannot be flushed, fails the
+// commit with every file in place.
 std::expected<void, CommitStop> commit(std::span<Output> outputs);
 
 }  // namespace vevizovuvazavad::system

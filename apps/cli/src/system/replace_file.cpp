@@ -37,7 +37,17 @@ Step<Output> staged_for(Entry entry, const FileReplacement& file, mode_t creatio
     if (!staged) return std::unexpected(staged.error());
     const ExistingName* replaced = nullptr;
     if constexpr (std::is_same_v<Entry, ExistingName>) replaced = &entry;
-    if (auto filled = fill(*staged, file, replaced); !filled) return std::unexpected(filled.error());
+    Step<> filled;
+    try {
+        filled = fill(*staged, file, replaced);
+    } catch (...) {
+        (void)staged->discard();  // the exception says what went wrong
+        throw;
+    }
+    if (!filled) {
+        (void)staged->discard();  // the failure to fill it says what went wrong
+        return std::unexpected(filled.error());
+    }
     return Output(std::in_place_type<Kind>, std::move(entry), *std::move(staged));
 }
 
@@ -68,11 +78,21 @@ Try stopped(std::size_t index, const NotDone& why) {
             {index, why.operation, why.error_number}};
 }
 
+// Lets go of every staged file of a try that did not put them all in place:
+// the error number of the first removal that failed.
+std::expected<void, int> discard(std::span<Output> outputs) {
+    std::expected<void, int> all;
+    for (auto& output : outputs) {
+        auto discarded = std::visit([](auto& each) { return each.discard(); }, output);
+        if (!discarded && all) all = discarded;
+    }
+    return all;
+}
+
 // One try, all or nothing: every file is staged, and every entry checked to
 // still hold what its file was staged against, before the first is placed.
-Try replace_once(std::span<const FileReplacement> files, std::span<std::optional<OpenFile>> opened) {
-    std::vector<Output> outputs;
-    outputs.reserve(files.size());
+Try try_once(std::span<const FileReplacement> files, std::span<std::optional<OpenFile>> opened,
+             std::vector<Output>& outputs) {
     for (std::size_t i = 0; i < files.size(); ++i) {
         auto output = stage(files[i], opened[i]);
         if (!output) return stopped(i, output.error());
@@ -84,6 +104,25 @@ Try replace_once(std::span<const FileReplacement> files, std::span<std::optional
     }
     if (auto committed = commit(outputs); !committed) return stopped(committed.error().index, committed.error().why);
     return {Outcome::ok};
+}
+
+// A try whose staged files are let go of however it ends. A try that is to
+// start again but cannot remove a temporary name fails instead, rather than
+// leave one behind at every try.
+Try replace_once(std::span<const FileReplacement> files, std::span<std::optional<OpenFile>> opened) {
+    std::vector<Output> outputs;
+    outputs.reserve(files.size());
+    Try result;
+    try {
+        result = try_once(files, opened, outputs);
+    } catch (...) {
+        (void)discard(outputs);  // the exception says what went wrong
+        throw;
+    }
+    if (result.outcome == Outcome::ok) return result;
+    if (auto discarded = discard(outputs); !discarded && result.outcome == Outcome::retry)
+        return {Outcome::failed, {result.failure.index, Operation::remove, discarded.error()}};
+    return result;
 }
 
 }  // namespace

@@ -93,6 +93,7 @@ Step<std::optional<TemporaryName>> TemporaryName::link_to(int folder, const std:
     // shows the file, that was the file; where it shows another, nothing
     // here tells which file it named, and the name goes again.
     if (same_file(linked, file) && linked.st_nlink > 1) return kept;
+    if (auto removed = kept.remove(); !removed) return failed(Operation::remove, removed.error());
     return std::nullopt;
 }
 
@@ -136,9 +137,11 @@ Step<> TemporaryName::exchange_with(const std::string& entry, const struct stat&
     return {};
 }
 
-void TemporaryName::remove() {
-    if (holds_its_file()) ::unlinkat(folder_, name_.c_str(), 0);
-    name_.clear();
+std::expected<void, int> TemporaryName::remove() {
+    const bool removing = holds_its_file();
+    const std::string name = release();
+    if (removing && ::unlinkat(folder_, name.c_str(), 0) != 0 && errno != ENOENT) return std::unexpected(errno);
+    return {};
 }
 
 Step<StagedFile> StagedFile::create(const Folder& folder, std::string_view beside, mode_t mode) {
@@ -169,6 +172,14 @@ Step<StagedFile> StagedFile::made(const Folder& folder, std::string_view beside,
     StagedFile staged(folder, beside, std::move(file), status);
     if (name) staged.temporary_.emplace(folder.fd(), *std::move(name), status);
     return staged;
+}
+
+std::expected<void, int> StagedFile::discard() {
+    file_ = FileDescriptor();
+    if (!temporary_) return {};
+    auto removed = temporary_->remove();
+    temporary_.reset();
+    return removed;
 }
 
 Step<> StagedFile::close() {
@@ -208,7 +219,8 @@ Step<struct stat> StagedFile::take_free_name(const std::string& name) {
             return error == ENOENT ? name_changed(Operation::look) : failed(Operation::look, error);
         }
         if (!same_file(placed, written_) && !shows_written(placed, written_)) return name_changed(Operation::link);
-        temporary_.reset();
+        // The temporary name, a second name of the placed file now, goes
+        // with the staged file's discard.
         return placed;
     }
     if (errno == EEXIST) return name_changed(Operation::link);

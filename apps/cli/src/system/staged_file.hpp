@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,7 +49,6 @@ public:
     TemporaryName(TemporaryName&& other) noexcept
         : folder_(other.folder_), name_(std::exchange(other.name_, {})), file_(other.file_) {}
     TemporaryName& operator=(TemporaryName&&) = delete;
-    ~TemporaryName() { remove(); }
 
     const std::string& name() const { return name_; }
     // Whether the name still holds the file it was given to.
@@ -65,8 +65,8 @@ public:
     // The file was written since: its status now.
     void filled(const struct stat& file) { file_ = file; }
     // Removes the name if it still holds its file; either way it is no
-    // longer this process's.
-    void remove();
+    // longer this process's. The error number of a removal that failed.
+    std::expected<void, int> remove();
     // The name is no longer this process's to remove: it took an entry, or
     // now holds another file. Returns it.
     std::string release() noexcept { return std::exchange(name_, {}); }
@@ -104,11 +104,10 @@ public:
     // Renames the file over the entry `name`, whatever it holds.
     Step<> rename_over(const std::string& name);
 
-    // Closes the file and removes its temporary name, if it still has one.
-    void discard() {
-        file_ = FileDescriptor();
-        temporary_.reset();
-    }
+    // Lets go of a file that did not take its entry: closes it and removes
+    // its temporary name, if it still has one. The error number of a
+    // removal that failed.
+    std::expected<void, int> discard();
 
 private:
     StagedFile(const Folder& folder, std::string_view beside, FileDescriptor file, const struct stat& status)

@@ -25,6 +25,7 @@ enum class Operation {
     link,        // a second name for a file
     rename,      // a name taken by rename
     exchange,    // two names swapped
+    remove,      // a temporary name removed
 };
 
 struct NotDone {
