@@ -645,6 +645,27 @@ TEST(RecordWrite, AFileThatWasThereIsNeverTakenForOneTheOpenMade) {
     }
 }
 
+// A temporary that cannot be removed when the write starts again ends the
+// write with that error, rather than leave one behind at every try.
+TEST(RecordWrite, ATemporaryThatCannotBeRemovedEndsTheWrite) {
+    ToolFolder folder;
+    if (const auto why = vevizovuvazavad::testing::why_open_files_keep_their_names(folder.path())) GTEST_SKIP() << *why;
+    ASSERT_TRUE(new_policy_at(folder, "p.json"));
+    ASSERT_TRUE(new_policy_at(folder, "other.json"));
+    const std::string other = folder.read("other.json");
+    const auto run =
+        folder.run({"retention", "extend", "--policy", "p.json", "--min-days", "60", "--out", "p.json"},
+                   vevizovuvazavad::testing::meddled(
+                       "tmpfile *: fail EOPNOTSUPP | fsync 1: rename other.json p.json | unlinkat *: fail EIO"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "error: p.json: Input/output error (os error 5)\n");
+    EXPECT_EQ(folder.read("p.json"), other);
+    std::size_t temporaries = 0;
+    for (const auto& name : folder.entries()) temporaries += vevizovuvazavad::testing::is_temporary_name(name);
+    EXPECT_EQ(temporaries, 1u);
+}
+
 // The replaced file is closed before its last name is removed, whether it
 // was swapped out or renamed over: a FUSE file system would otherwise keep
 // it, still open, under a hidden name of its own, and its folder could not
