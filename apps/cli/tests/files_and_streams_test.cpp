@@ -489,8 +489,9 @@ TEST(RecordWrite, WithoutProcARecordWithASecondNameIsReplacedThroughALink) {
 // starts again and lands where the link now leads, never in the file it led
 // to before, nor under the name it led to where there was none.
 TEST(RecordWrite, ALinkRepointedDuringTheWriteIsFollowedAgain) {
-    for (const bool existing : {true, false}) {
+    for (const auto& [existing, absolute] : {std::pair{true, false}, {false, false}, {true, true}}) {
         SCOPED_TRACE(existing ? "to a record" : "to a name not there yet");
+        SCOPED_TRACE(absolute ? "by its absolute path" : "relative to the link");
         ToolFolder folder;
         fs::create_directory(folder / "a");
         fs::create_directory(folder / "b");
@@ -499,7 +500,7 @@ TEST(RecordWrite, ALinkRepointedDuringTheWriteIsFollowedAgain) {
             folder.write("a/p.json", folder.read("p.json"));
             folder.write("b/p.json", folder.read("p.json"));
         }
-        fs::create_symlink("a/p.json", folder / "link");
+        fs::create_symlink(absolute ? folder / "a/p.json" : fs::path("a/p.json"), folder / "link");
         const auto a_before = existing ? std::optional(folder.read("a/p.json")) : std::nullopt;
         const auto run =
             folder.run({"retention", "extend", "--policy", "p.json", "--min-days", "60", "--out", "link"},
