@@ -1,6 +1,7 @@
 // How commands meet their files and streams: records replaced whole or not
 // at all, and reports that cannot be printed (status 101) after the files
 // were written.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -161,6 +162,30 @@ TEST(RecordWrite, FailuresKeepTheOldFile) {
 
     EXPECT_EQ(folder.read("p.json"), before);
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"dir", "p.json", "to-file-slash", "to-nothing-slash"}));
+}
+
+// A link named with a trailing slash is refused as a directory, as the
+// shell's `>` refuses it, before anything is looked up: wherever the link
+// leads, even nowhere, or round in a loop.
+TEST(RecordWrite, ALinkNamedWithATrailingSlashIsADirectory) {
+    ToolFolder folder;
+    ASSERT_TRUE(new_policy_at(folder, "p.json"));
+    const std::string before = folder.read("p.json");
+    for (const auto& [link, target] : {std::pair{"to-file", "p.json"},
+                                       {"to-nowhere", "missing/p.json"},
+                                       {"under-file", "p.json/x.json"},
+                                       {"loop", "loop"}})
+        fs::create_symlink(target, folder / link);
+    for (const std::string out : {"to-file/", "to-nowhere/", "under-file/", "loop/"}) {
+        const auto run = folder.run({"retention", "extend", "--policy", "p.json", "--min-days", "60", "--out", out});
+        EXPECT_EQ(run.status, 1) << out;
+        EXPECT_EQ(run.out, "") << out;
+        EXPECT_EQ(run.err, fmt::format("error: {}: Is a directory (os error 21)\n", out));
+        const int fd = ::open((folder / out).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        EXPECT_EQ(fd < 0 ? errno : 0, EISDIR) << out;
+    }
+    EXPECT_EQ(folder.read("p.json"), before);
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"loop", "p.json", "to-file", "to-nowhere", "under-file"}));
 }
 
 TEST(RecordWrite, ReadOnlyFolderKeepsTheOldFile) {
@@ -464,8 +489,9 @@ TEST(RecordWrite, WithoutProcARecordWithASecondNameIsReplacedThroughALink) {
 // starts again and lands where the link now leads, never in the file it led
 // to before, nor under the name it led to where there was none.
 TEST(RecordWrite, ALinkRepointedDuringTheWriteIsFollowedAgain) {
-    for (const bool existing : {true, false}) {
+    for (const auto& [existing, absolute] : {std::pair{true, false}, {false, false}, {true, true}}) {
         SCOPED_TRACE(existing ? "to a record" : "to a name not there yet");
+        SCOPED_TRACE(absolute ? "by its absolute path" : "relative to the link");
         ToolFolder folder;
         fs::create_directory(folder / "a");
         fs::create_directory(folder / "b");
@@ -474,7 +500,7 @@ TEST(RecordWrite, ALinkRepointedDuringTheWriteIsFollowedAgain) {
             folder.write("a/p.json", folder.read("p.json"));
             folder.write("b/p.json", folder.read("p.json"));
         }
-        fs::create_symlink("a/p.json", folder / "link");
+        fs::create_symlink(absolute ? folder / "a/p.json" : fs::path("a/p.json"), folder / "link");
         const auto a_before = existing ? std::optional(folder.read("a/p.json")) : std::nullopt;
         const auto run =
             folder.run({"retention", "extend", "--policy", "p.json", "--min-days", "60", "--out", "link"},

@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "key_fixtures.hpp"
 #include "run_tool.hpp"
 #include "system/file_descriptor.hpp"
 #include "system/os_error.hpp"
@@ -46,6 +48,22 @@ TEST(FolderLock, AWaitThatRunsOutIsTheStoresError) {
         ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
     EXPECT_TRUE(FolderLock::acquire(store, std::chrono::seconds{1}));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{});
+}
+
+// A name that changed while the store's folder was resolved (ESTALE, from a
+// file system that knows files by name) has the folder resolved again: the
+// add still waits for the lock another process holds, and writes nothing.
+TEST(FolderLock, AFolderResolvedAgainIsStillLocked) {
+    ToolFolder folder;
+    const FileDescriptor held(::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(held.valid());
+    ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
+    auto options = vevizovuvazavad::testing::meddled("walk 2: fail ESTALE");
+    options.time_limit = std::chrono::seconds(2);
+    const auto key = vevizovuvazavad::testing::public_key_hex(vevizovuvazavad::testing::key_from_seed(1));
+    const auto run = folder.run({"trust", "add", "--store", "trust.json", "--name", "a", "--pubkey", key}, options);
+    EXPECT_EQ(run.signal, SIGKILL) << run.err;
     EXPECT_EQ(folder.entries(), std::vector<std::string>{});
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include <fmt/format.h>
@@ -470,6 +471,11 @@ TEST(PackageSeal, ASealThatFailsOnceWrittenChangesNeitherFile) {
          "fsync 2: rename s.json s.moved; mkdir s.json | renameat2 *: kill",
          "s.json: Is a directory (os error 21)",
          {"s.alt", "s.json", "s.moved"}},
+        {"the package's new name taken at its flush",
+         "s.new",
+         "fsync 2: mkdir s.new | renameat2 *: kill",
+         "s.new: Is a directory (os error 21)",
+         {"s.alt", "s.json", "s.new"}},
         {"the package's name changed as the manifest is put in place",
          "s.json",
          "renameat2 1: rename s.json s.moved; mkdir s.json",
@@ -628,7 +634,8 @@ TEST(PackageSeal, AManifestThroughAPipeIsWrittenOnce) {
                 manifests.append(buffer, static_cast<std::size_t>(n));
             ::close(fd);
         });
-        auto options = vevizovuvazavad::testing::meddled(c.rule);
+        const auto opens = (folder / "opens").string();
+        auto options = vevizovuvazavad::testing::meddled(fmt::format("{} | open *: note {}", c.rule, opens));
         options.time_limit = std::chrono::seconds(20);
         const std::string pending = folder.read("pkg.json");
         const auto run =
@@ -646,6 +653,11 @@ TEST(PackageSeal, AManifestThroughAPipeIsWrittenOnce) {
              at = manifests.find("\"manifest_version\"", at + 1))
             ++count;
         EXPECT_EQ(count, 1u) << manifests;
+        // Opened once, whatever try wrote it.
+        std::istringstream lines(folder.read("opens"));
+        std::size_t pipe_opens = 0;
+        for (std::string line; std::getline(lines, line);) pipe_opens += line == "open m.fifo";
+        EXPECT_EQ(pipe_opens, 1u) << folder.read("opens");
         if (c.sealed) {
             ASSERT_RAN(run);
             const auto package = vevizovuvazavad::files::read_json<ArchivePackage>(folder / "s.json");
@@ -657,6 +669,134 @@ TEST(PackageSeal, AManifestThroughAPipeIsWrittenOnce) {
         }
         EXPECT_EQ(folder.read("pkg.json"), pending);
     }
+}
+
+// The manifest's file and what a neighbour left in the folder: each entry
+// but the archive's own as "name: content", a temporary as "temporary".
+std::vector<std::string> manifests_left(const ToolFolder& folder) {
+    std::vector<std::string> left;
+    for (const auto& name : folder.entries()) {
+        const bool temporary = vevizovuvazavad::testing::is_temporary_name(name);
+        if (!temporary && name != "m.json" && name != "n.json") continue;
+        if (std::filesystem::is_directory(folder / name)) continue;
+        left.push_back(fmt::format("{}: {}", temporary ? "temporary" : name, folder.read(name)));
+    }
+    std::sort(left.begin(), left.end());
+    return left;
+}
+
+// Files without a name and rename flags, refused as on FUSE mounts.
+const std::string no_swaps = "tmpfile *: fail EOPNOTSUPP | renameat2 *: fail EINVAL | ";
+
+// A manifest put in place before the package fails is taken back only while
+// its name still holds it, however the file system put it there (a new
+// name, a swap, a rename with the earlier manifest kept under a second
+// name, or with it renamed aside): a file a neighbour put there meanwhile
+// stays theirs, and the earlier manifest waits under a temporary name.
+// Where the earlier manifest was renamed aside and the name cannot be taken,
+// it goes back; where a neighbour took the name meanwhile, it waits.
+TEST(PackageSeal, AManifestTakenBackLeavesWhatANeighbourPutInItsPlace) {
+    const std::string neighbour = "rename n.json m.json; rename s.json s.moved; mkdir s.json";
+    const std::string earlier = "m.json: an earlier manifest";
+    const std::string theirs = "m.json: a neighbour's file";
+    const std::string kept = "temporary: an earlier manifest";
+    const std::string waits = "n.json: a neighbour's file";
+    const std::string again = "s.json: Resource temporarily unavailable (os error 11)";
+    struct Case {
+        const char* label;
+        bool manifest_there;
+        std::string rules;
+        std::string message;
+        std::vector<std::string> left;
+    };
+    const std::vector<Case> cases = {
+        {"a new manifest", false, "renameat2 1: " + neighbour, "s.json: Is a directory (os error 21)", {theirs}},
+        {"a swapped one", true, "renameat2 2: " + neighbour, again, {theirs, kept}},
+        {"one renamed over the earlier, kept under a second name",
+         true,
+         no_swaps + "after renameat 1: " + neighbour,
+         again,
+         {theirs, kept}},
+        {"one put where the earlier was renamed aside",
+         true,
+         no_swaps + "linkat *: fail EPERM | after renameat 2: " + neighbour,
+         again,
+         {theirs, kept}},
+        {"no space to take the name the earlier was renamed from",
+         true,
+         no_swaps + "linkat *: fail EPERM | renameat 2: fail ENOSPC",
+         "m.json: No space left on device (os error 28)",
+         {earlier, waits}},
+        {"the name taken once the earlier was renamed aside",
+         true,
+         no_swaps + "linkat *: fail EPERM | after renameat 1: rename n.json m.json",
+         "m.json: Resource temporarily unavailable (os error 11)",
+         {theirs, kept}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Archive archive;
+        auto& folder = archive.folder;
+        if (c.manifest_there) folder.write("m.json", "an earlier manifest");
+        folder.write("s.json", "an earlier package");
+        folder.write("n.json", "a neighbour's file");
+        const std::string pending = folder.read("pkg.json");
+        auto options = vevizovuvazavad::testing::meddled(c.rules);
+        options.time_limit = std::chrono::seconds(20);
+        const auto run =
+            folder.run({"package", "seal", "--package", "pkg.json", "--policy", "p.json", "--key-file", "key.seed",
+                        "--chunk", "a.bin", "--out-package", "s.json", "--out-manifest", "m.json"},
+                       options);
+        expect_refused(run, c.message);
+        EXPECT_EQ(manifests_left(folder), c.left);
+        EXPECT_EQ(folder.read("pkg.json"), pending);
+    }
+}
+
+// Where names cannot be swapped, an earlier manifest is kept (under a second
+// name, or renamed aside) until the package is in place too. One that is
+// gone by then, or that another file took the place of, starts the seal
+// again, which then replaces whatever is there and leaves no temporary.
+TEST(PackageSeal, AnEarlierManifestThatChangesAsItIsKeptStartsTheSealAgain) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"gone as it gets a second name", no_swaps + "linkat 1: unlink m.json"},
+        {"gone as it is renamed aside", no_swaps + "linkat *: fail EPERM | renameat 1: unlink m.json"},
+        {"another file renamed over it as it is renamed aside",
+         no_swaps + "linkat *: fail EPERM | renameat 1: rename n.json m.json"},
+    };
+    for (const auto& [label, rules] : cases) {
+        SCOPED_TRACE(label);
+        Archive archive;
+        auto& folder = archive.folder;
+        folder.write("m.json", "an earlier manifest");
+        folder.write("n.json", "a neighbour's file");
+        auto options = vevizovuvazavad::testing::meddled(rules);
+        options.time_limit = std::chrono::seconds(20);
+        ASSERT_RAN(folder.run({"package", "seal", "--package", "pkg.json", "--policy", "p.json", "--key-file",
+                               "key.seed", "--chunk", "a.bin", "--out-package", "s.json", "--out-manifest", "m.json"},
+                              options));
+        EXPECT_EQ(archive.manifest("m.json").manifest.archive_package_id, archive.package("s.json").id);
+        for (const auto& name : folder.entries())
+            EXPECT_FALSE(vevizovuvazavad::testing::is_temporary_name(name)) << name << ": " << folder.read(name);
+    }
+}
+
+// A new manifest taken back because the package's name changed as it was
+// put in place lets the seal start again, which then puts both in place.
+TEST(PackageSeal, ASealStartsAgainOnceANewManifestIsTakenBack) {
+    Archive archive;
+    auto& folder = archive.folder;
+    folder.write("s.json", "an earlier package");
+    folder.write("s.alt", "another file");
+    const auto run =
+        folder.run({"package", "seal", "--package", "pkg.json", "--policy", "p.json", "--key-file", "key.seed",
+                    "--chunk", "a.bin", "--out-package", "s.json", "--out-manifest", "new.json"},
+                   vevizovuvazavad::testing::meddled(
+                       "renameat2 1: rename s.json s.swap; rename s.alt s.json; rename s.swap s.alt"));
+    ASSERT_RAN(run);
+    EXPECT_EQ(archive.package("s.json").status, PackageStatus::sealed);
+    EXPECT_EQ(archive.manifest("new.json").manifest.archive_package_id, archive.package("s.json").id);
+    EXPECT_EQ(folder.read("s.alt"), "an earlier package");
 }
 
 TEST(PackageVerify, PassesWithAndWithoutChunks) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <new>
 #include <vector>
@@ -125,7 +126,8 @@ TEST(ReplaceFile, RefusalsLeaveNothingBehind) {
          {Case{folder / "dir", EISDIR}, Case{folder / "dir/", EISDIR}, Case{folder / "missing/p.json", ENOENT},
           Case{folder / "file/p.json", ENOTDIR}, Case{folder / "file/", EISDIR}, Case{folder / "missing/", EISDIR},
           Case{folder / "to-file-slash", EISDIR}, Case{folder / "to-missing-slash", EISDIR},
-          Case{folder / "dir/..", EISDIR}, Case{folder / "loop-a", ELOOP}}) {
+          Case{folder / "dir/..", EISDIR}, Case{folder / "loop-a", ELOOP}, Case{"", ENOENT},
+          Case{folder / std::string(PATH_MAX, '/'), ENAMETOOLONG}}) {
         EXPECT_EQ(error_of(replace_file(path, "content", FileMode::record)), error) << path;
         // What the shell's `>` meets there.
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -169,6 +170,7 @@ TEST(SharedFolder, TheToolWritesExactlyWhereTheShellMay) {
         file_link,    // report.json, a link to root-only/victim
         folder_link,  // dir, a link to root-only: the output is dir/victim
         file,         // report.json, a file of `mode`
+        open_link,    // report.json, a link to open/target.json, a file all may write
     };
     struct Entry {
         Kind kind;
@@ -192,6 +194,16 @@ TEST(SharedFolder, TheToolWritesExactlyWhereTheShellMay) {
         {"the same, links unprotected", false, std::pair{"protected_symlinks", "0"}, "sticky", nobodys_link, false},
         {"one's own link in a sticky folder", false, protect_links, "sticky", {Kind::file_link, 0, 0}, false},
         {"a neighbour's link in a folder without the sticky bit", false, protect_links, "open", nobodys_link, false},
+        {"a neighbour's link in a sticky folder its group may write", false, protect_links, "sticky-group",
+         nobodys_link, false},
+        {"the folder owner's link in a sticky folder", true, protect_links, "sticky", {Kind::open_link, 0, 0}, false},
+        {"one's own link in another user's sticky folder",
+         true,
+         protect_links,
+         "sticky",
+         {Kind::open_link, nobody_uid, 0},
+         false},
+        {"one's own file in another user's sticky folder", true, protect_files, "sticky", nobodys_file, false},
         // The kernel guards the last link of a path only.
         {"a neighbour's link to a folder, in a sticky folder",
          false,
@@ -237,6 +249,12 @@ TEST(SharedFolder, TheToolWritesExactlyWhereTheShellMay) {
         case Kind::file:
             folder.write(out, "earlier");
             ::chmod((folder / out).c_str(), c.entry.mode);
+            break;
+        case Kind::open_link:
+            folder.write("open/target.json", "earlier");
+            ::chmod((folder / "open/target.json").c_str(), 0666);
+            fs::create_symlink(folder / "open/target.json", folder / out);
+            was = "open/target.json";
             break;
         }
         const std::string planted = c.entry.kind == Kind::folder_link ? fmt::format("{}/dir", c.folder) : out;
@@ -396,6 +414,97 @@ TEST(SharedFolder, ASeedGoesThroughNoPipeOthersMayRead) {
     UnprivilegedWhileAlive nobody;
     ToolFolder folder;
     EXPECT_EQ(folder.run({"keygen", "/dev/null"}).status, 0);
+}
+
+// Pipes and devices in shared folders are written through where the shell's
+// write may open them, and refused with its error elsewhere: the kernel
+// guards a neighbour's pipe by fs.protected_fifos, a neighbour's device in
+// any world-writable sticky folder, and neither in one of the folder's
+// owner's.
+TEST(SharedFolder, PipesAndDevicesAreWrittenExactlyWhereTheShellMay) {
+    if (const auto why = why_folders_cannot_be_shared()) GTEST_SKIP() << *why;
+    if (const auto why = vevizovuvazavad::testing::why_no_fifos(fs::temp_directory_path())) GTEST_SKIP() << *why;
+    struct Case {
+        const char* label;
+        bool pipe;  // else the null device's kind
+        bool as_nobody;
+        uid_t owner;
+        const char* folder;
+        const char* protected_fifos;
+        const char* protected_regular;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"a neighbour's pipe, pipes protected", true, false, nobody_uid, "sticky", "1", "0", true},
+        {"a neighbour's pipe, only files protected", true, false, nobody_uid, "sticky", "0", "2", false},
+        {"a neighbour's device", false, false, nobody_uid, "sticky", "0", "0", true},
+        {"a neighbour's device where the folder's group may write", false, false, nobody_uid, "sticky-group", "2", "2",
+         false},
+        {"the folder owner's device", false, true, 0, "sticky", "2", "2", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        KernelSetting setting(std::vector<std::pair<std::string, std::string>>{
+            {"protected_fifos", c.protected_fifos}, {"protected_regular", c.protected_regular}});
+        if (!setting.changed()) GTEST_SKIP() << "cannot set fs.protected_fifos and fs.protected_regular here";
+        SharedFolders shared;
+        const ToolFolder& folder = shared.folder;
+        const std::string out = fmt::format("{}/out", c.folder);
+        const auto path = folder / out;
+        if (c.pipe) {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+        } else if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+            GTEST_SKIP() << "cannot make a device here";
+        }
+        ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+        ASSERT_EQ(::lchown(path.c_str(), c.owner, c.owner), 0);
+        // A reader, so that the pipe opens for writing at once.
+        const vevizovuvazavad::system::FileDescriptor reader(
+            c.pipe ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1);
+        RunResult run;
+        bool shell_may = false;
+        {
+            std::optional<UnprivilegedWhileAlive> nobody;
+            if (c.as_nobody) nobody.emplace();
+            shell_may = shell_may_write(folder, out);
+            auto args = new_policy;
+            args.push_back(out);
+            run = folder.run(args);
+        }
+        EXPECT_EQ(shell_may, !c.refused) << "the case does not show what it means to";
+        if (c.refused) {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, fmt::format("error: {}: Permission denied (os error 13)\n", out));
+        } else {
+            EXPECT_EQ(run.status, 0) << run.err;
+        }
+        if (c.pipe) {
+            char received[4096];
+            EXPECT_EQ(::read(reader.get(), received, sizeof received) > 0, !c.refused);
+        }
+    }
+}
+
+// Where /proc is absent the kernel's settings cannot be read, and a
+// neighbour's link in a sticky folder is not followed, as the strictest
+// setting has it.
+TEST(SharedFolder, WithoutProcANeighboursLinkInAStickyFolderIsNotFollowed) {
+    if (const auto why = why_folders_cannot_be_shared()) GTEST_SKIP() << *why;
+    if (const auto why = vevizovuvazavad::testing::why_proc_cannot_be_hidden()) GTEST_SKIP() << *why;
+    KernelSetting setting("protected_symlinks", "1");
+    if (!setting.changed()) GTEST_SKIP() << "cannot set fs.protected_symlinks here";
+    SharedFolders shared;
+    const ToolFolder& folder = shared.folder;
+    fs::create_symlink(folder / "root-only/victim", folder / "sticky/report.json");
+    give_to_nobody(folder / "sticky/report.json");
+    vevizovuvazavad::testing::RunOptions without_proc;
+    without_proc.without_proc = true;
+    auto args = new_policy;
+    args.push_back("sticky/report.json");
+    const auto run = folder.run(args, without_proc);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "error: sticky/report.json: Permission denied (os error 13)\n");
+    EXPECT_EQ(folder.read("root-only/victim"), "victim");
 }
 
 // A neighbour who, in a sticky folder, swaps a file of theirs with a link

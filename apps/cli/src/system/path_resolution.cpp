@@ -110,14 +110,10 @@ Step<ResolvedName> resolve_path(const std::string& path) {
         const Component component = std::move(remaining.back());
         remaining.pop_back();
         const bool last = remaining.empty();
-        if (last && (component.trailing_slash || component.name == "." || component.name == "..")) {
-            // The kernel refuses a write whose last component ends in '/'
-            // before it looks at what is there, unless a link is to follow.
-            struct stat there {};
-            const bool link = ::fstatat(folder->get(), component.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-                              S_ISLNK(there.st_mode);
-            if (!link) return failed(Operation::open, EISDIR);
-        }
+        // The kernel refuses a write whose last component ends in '/' before
+        // it looks at what is there, a link as much as anything else.
+        if (last && (component.trailing_slash || component.name == "." || component.name == ".."))
+            return failed(Operation::open, EISDIR);
         auto opened = open_path(folder->get(), component.name.c_str(), O_NOFOLLOW);
         if (!opened && last && opened.error().error_number == ENOENT)
             return ResolvedName{*std::move(folder), component.name, false, std::move(followed)};
@@ -142,8 +138,7 @@ Step<ResolvedName> resolve_path(const std::string& path) {
         if (on_proc(folder->get())) {
             // A link of /proc may lead to an open file, not to a path: the
             // kernel follows it, and what it reaches is the answer.
-            if (last && !component.trailing_slash)
-                return ResolvedName{*std::move(folder), component.name, true, std::move(followed)};
+            if (last) return ResolvedName{*std::move(folder), component.name, true, std::move(followed)};
             auto reached = open_path(folder->get(), component.name.c_str(), O_DIRECTORY);
             if (!reached) return std::unexpected(reached.error());
             folder = std::move(reached);
@@ -153,8 +148,6 @@ Step<ResolvedName> resolve_path(const std::string& path) {
         if (!text) return std::unexpected(text.error());
         // An empty link leads nowhere.
         if (text->empty()) return failed(Operation::open, ENOENT);
-        // The last component of what the link holds inherits its slash.
-        if (component.trailing_slash && !text->ends_with('/')) text->push_back('/');
         if (text->starts_with('/')) {
             auto root = open_path(AT_FDCWD, "/", O_DIRECTORY);
             if (!root) return std::unexpected(root.error());

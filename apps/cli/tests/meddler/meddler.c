@@ -110,6 +110,7 @@ static const struct {
     {"EXDEV", EXDEV},   {"EIO", EIO},       {"ENOSPC", ENOSPC},         {"EDQUOT", EDQUOT},   {"EEXIST", EEXIST},
     {"ENOENT", ENOENT}, {"EACCES", EACCES}, {"EMLINK", EMLINK},         {"EROFS", EROFS},     {"EBUSY", EBUSY},
     {"EAGAIN", EAGAIN}, {"EINTR", EINTR},   {"ENOTDIR", ENOTDIR},       {"EISDIR", EISDIR},   {"ELOOP", ELOOP},
+    {"ESTALE", ESTALE}, {"ERANGE", ERANGE},
 };
 
 /* What a rule makes of a call: made as usual, refused (with errno set), or
