@@ -160,6 +160,17 @@ bool holds_a_policy(const ToolFolder& folder, std::string_view name) {
     return static_cast<bool>(vevizovuvazavad::files::read_json<vuvadededoru_contracts::RetentionPolicy>(folder / name));
 }
 
+// Whether the shell's `>` may write `out`, and a new policy written there
+// by the tool, each as nobody or as root.
+std::pair<bool, RunResult> write_as(const ToolFolder& folder, const std::string& out, bool as_nobody) {
+    std::optional<UnprivilegedWhileAlive> nobody;
+    if (as_nobody) nobody.emplace();
+    const bool shell_may = shell_may_write(folder, out);
+    auto args = new_policy;
+    args.push_back(out);
+    return {shell_may, folder.run(args)};
+}
+
 // Links and files planted in shared folders, and files the writer may not
 // write: the tool refuses exactly where the shell's write by the same user
 // is refused (with that open's error, nothing changed), and where that write
@@ -261,16 +272,7 @@ TEST(SharedFolder, TheToolWritesExactlyWhereTheShellMay) {
         if (c.entry.owner == nobody_uid) give_to_nobody(folder / planted);
         const auto before = folder.read(was);
 
-        RunResult run;
-        bool shell_may = false;
-        {
-            std::optional<UnprivilegedWhileAlive> nobody;
-            if (c.as_nobody) nobody.emplace();
-            shell_may = shell_may_write(folder, out);
-            auto args = new_policy;
-            args.push_back(out);
-            run = folder.run(args);
-        }
+        const auto [shell_may, run] = write_as(folder, out, c.as_nobody);
         EXPECT_EQ(shell_may, !c.refused) << "the case does not show what it means to";
         EXPECT_EQ(run.status == 0, shell_may) << run.err;
         if (c.refused) {
@@ -461,16 +463,7 @@ TEST(SharedFolder, PipesAndDevicesAreWrittenExactlyWhereTheShellMay) {
         // A reader, so that the pipe opens for writing at once.
         const vevizovuvazavad::system::FileDescriptor reader(
             c.pipe ? ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1);
-        RunResult run;
-        bool shell_may = false;
-        {
-            std::optional<UnprivilegedWhileAlive> nobody;
-            if (c.as_nobody) nobody.emplace();
-            shell_may = shell_may_write(folder, out);
-            auto args = new_policy;
-            args.push_back(out);
-            run = folder.run(args);
-        }
+        const auto [shell_may, run] = write_as(folder, out, c.as_nobody);
         EXPECT_EQ(shell_may, !c.refused) << "the case does not show what it means to";
         if (c.refused) {
             EXPECT_EQ(run.status, 1);
