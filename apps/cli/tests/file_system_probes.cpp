@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "run_tool.hpp"
 #include "unprivileged.hpp"
 
 namespace vevizovuvazavad::testing {
@@ -65,6 +66,12 @@ std::optional<std::string> why_modes_do_not_show(const std::filesystem::path& fo
     if (!make_file(file) || ::stat(file.c_str(), &status) != 0) return "no file can be made here: " + system_text();
     if ((status.st_mode & 07777) != 0600)
         return fmt::format("the file system keeps no modes: a file made 0600 shows {:04o}", status.st_mode & 07777);
+    return std::nullopt;
+}
+
+std::optional<std::string> why_steps_are_not_a_local_disks(const std::filesystem::path& folder) {
+    if (!makes_unnamed_files(folder)) return "the file system makes no files without a name";
+    if (!swaps_names(folder)) return "the file system swaps no names";
     return std::nullopt;
 }
 

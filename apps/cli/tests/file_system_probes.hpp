@@ -10,6 +10,12 @@
 
 namespace vevizovuvazavad::testing {
 
+// Why the writer's steps in `folder` are not a local disk's, if they are
+// not: a file system that makes no unnamed files or swaps no names (every
+// FUSE mount) takes other steps, so tests that meddle with particular calls
+// of the local disk's steps cannot say the same there.
+std::optional<std::string> why_steps_are_not_a_local_disks(const std::filesystem::path& folder);
+
 // Why no FIFO can be made in `folder`, if none can.
 std::optional<std::string> why_no_fifos(const std::filesystem::path& folder);
 

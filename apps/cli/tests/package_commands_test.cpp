@@ -696,6 +696,8 @@ const std::string no_swaps = "tmpfile *: fail EOPNOTSUPP | renameat2 *: fail EIN
 // Where the earlier manifest was renamed aside and the name cannot be taken,
 // it goes back; where a neighbour took the name meanwhile, it waits.
 TEST(PackageSeal, AManifestTakenBackLeavesWhatANeighbourPutInItsPlace) {
+    if (const auto why = vevizovuvazavad::testing::why_steps_are_not_a_local_disks(ToolFolder().path()))
+        GTEST_SKIP() << *why;
     const std::string neighbour = "rename n.json m.json; rename s.json s.moved; mkdir s.json";
     const std::string earlier = "m.json: an earlier manifest";
     const std::string theirs = "m.json: a neighbour's file";
@@ -784,6 +786,8 @@ TEST(PackageSeal, AnEarlierManifestThatChangesAsItIsKeptStartsTheSealAgain) {
 // A new manifest taken back because the package's name changed as it was
 // put in place lets the seal start again, which then puts both in place.
 TEST(PackageSeal, ASealStartsAgainOnceANewManifestIsTakenBack) {
+    if (const auto why = vevizovuvazavad::testing::why_steps_are_not_a_local_disks(ToolFolder().path()))
+        GTEST_SKIP() << *why;
     Archive archive;
     auto& folder = archive.folder;
     folder.write("s.json", "an earlier package");

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -453,6 +454,9 @@ TEST(SharedFolder, PipesAndDevicesAreWrittenExactlyWhereTheShellMay) {
         const ToolFolder& folder = shared.folder;
         const std::string out = fmt::format("{}/out", c.folder);
         const auto path = folder / out;
+        // Devices open nowhere on a mount without them (every FUSE mount).
+        struct statvfs mount {};
+        if (!c.pipe && (::statvfs(folder.path().c_str(), &mount) != 0 || (mount.f_flag & ST_NODEV) != 0)) continue;
         if (c.pipe) {
             ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
         } else if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {

@@ -108,6 +108,8 @@ TEST(WriterSteps, AStepTheFileSystemCannotDoIsDoneAnotherWay) {
 // record is in place fails the write with the record kept; one the file
 // system cannot make (EINVAL) is no failure.
 TEST(WriterSteps, AFailureOfTheFileSystemFailsTheWrite) {
+    if (const auto why = vevizovuvazavad::testing::why_steps_are_not_a_local_disks(ToolFolder().path()))
+        GTEST_SKIP() << *why;
     const std::string no_space = "error: lnk: No space left on device (os error 28)\n";
     const std::string io_error = "error: lnk: Input/output error (os error 5)\n";
     const std::vector<Case> cases = {
@@ -131,6 +133,8 @@ TEST(WriterSteps, AFailureOfTheFileSystemFailsTheWrite) {
 // can change at any step: the write starts again, lands where the path leads
 // then, and leaves whatever someone else put under a name it made.
 TEST(WriterSteps, ANameThatChangedSendsTheWriteBackToItsStart) {
+    if (const auto why = vevizovuvazavad::testing::why_steps_are_not_a_local_disks(ToolFolder().path()))
+        GTEST_SKIP() << *why;
     const std::vector<std::string> swapped = {"lnk: -> p.json", "n.json: record", "p.json: record",
                                               "temporary: " + theirs};
     const std::vector<Case> cases = {
@@ -155,6 +159,8 @@ TEST(WriterSteps, ANameThatChangedSendsTheWriteBackToItsStart) {
 
 // A name that keeps changing: eight tries, then EAGAIN, the record as it was.
 TEST(WriterSteps, ANameThatKeepsChangingIsTriedEightTimes) {
+    if (const auto why = vevizovuvazavad::testing::why_steps_are_not_a_local_disks(ToolFolder().path()))
+        GTEST_SKIP() << *why;
     const ToolFolder folder;
     lay_out(folder, true);
     const auto log = (folder / "tries").string();
