@@ -28,12 +28,6 @@ Step<Destination> open_file(FileDescriptor opened, const struct stat& status, Fi
     return OpenFile{std::move(opened), status};
 }
 
-Step<struct stat> status_of(int fd) {
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) return failed(Operation::look, errno);
-    return status;
-}
-
 // A link of /proc: the kernel follows it to the open file it stands for.
 Step<Destination> through_kernel_link(const ResolvedName& resolved, FileMode mode) {
     FileDescriptor opened(::openat(resolved.folder.get(), resolved.name.c_str(), open_flags));

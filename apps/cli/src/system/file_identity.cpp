@@ -4,9 +4,18 @@
 #include <linux/magic.h>
 #include <sys/vfs.h>
 
+#include <cerrno>
+
 #include <fmt/format.h>
 
 namespace vevizovuvazavad::system {
+
+Step<struct stat> status_of(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return errno == ENOENT || errno == ESTALE ? name_changed(Operation::look) : failed(Operation::look, errno);
+    return status;
+}
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 

@@ -1,12 +1,19 @@
 #pragma once
-// Whether two looks at files saw the same file, and whether a directory
-// entry holds a known file.
+// Looks at files: an open file's status, whether two looks saw the same
+// file, and whether a directory entry holds a known file.
 
 #include <sys/stat.h>
 
 #include <string>
 
+#include "system/write_step.hpp"
+
 namespace vevizovuvazavad::system {
+
+// The status of the open file `fd`. A file system that looks files up by
+// name (FUSE) misses an open file once another took its name (ENOENT,
+// ESTALE): a name that changed, so the write starts again.
+Step<struct stat> status_of(int fd);
 
 bool same_file(const struct stat& a, const struct stat& b);
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "system/file_identity.hpp"
 #include "system/sticky_protection.hpp"
 
 namespace vevizovuvazavad::system {
@@ -52,16 +53,7 @@ Step<FileDescriptor> open_path(int at, const char* name, int flags) {
     return opened;
 }
 
-Step<struct stat> status_of(int fd) {
-    struct stat status {};
-    // An open file has no name to miss, but a file system that looks files up
-    // by name (FUSE) misses it once another file took that name.
-    if (::fstat(fd, &status) != 0)
-        return errno == ENOENT ? name_changed(Operation::look) : refused(Operation::look, errno);
-    return status;
-}
-
-// The text of the link open at `link`, of reported size `size`.
+// The text of the link open at `link`, of status `status`.
 Step<std::string> link_text(int link, const struct stat& status) {
     std::string text(static_cast<std::size_t>(status.st_size) + 1, '\0');
     for (;;) {
