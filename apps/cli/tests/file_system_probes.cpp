@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <expected>
 #include <string_view>
 #include <system_error>
 
@@ -60,12 +61,23 @@ std::optional<std::string> why_no_hard_links(const std::filesystem::path& folder
     return std::nullopt;
 }
 
-std::optional<std::string> why_modes_do_not_show(const std::filesystem::path& folder) {
+namespace {
+
+// The mode a file made 0600 in `folder` shows, or why none can be made.
+std::expected<mode_t, std::string> mode_shown(const std::filesystem::path& folder) {
     const ProbeName file(folder, "mode");
     struct stat status {};
-    if (!make_file(file) || ::stat(file.c_str(), &status) != 0) return "no file can be made here: " + system_text();
-    if ((status.st_mode & 07777) != 0600)
-        return fmt::format("the file system keeps no modes: a file made 0600 shows {:04o}", status.st_mode & 07777);
+    if (!make_file(file) || ::stat(file.c_str(), &status) != 0)
+        return std::unexpected("no file can be made here: " + system_text());
+    return status.st_mode & 07777;
+}
+
+}  // namespace
+
+std::optional<std::string> why_modes_do_not_show(const std::filesystem::path& folder) {
+    const auto mode = mode_shown(folder);
+    if (!mode) return mode.error();
+    if (*mode != 0600) return fmt::format("the file system keeps no modes: a file made 0600 shows {:04o}", *mode);
     return std::nullopt;
 }
 
@@ -76,11 +88,9 @@ std::optional<std::string> why_steps_are_not_a_local_disks(const std::filesystem
 }
 
 std::optional<std::string> why_no_seeds(const std::filesystem::path& folder) {
-    const ProbeName file(folder, "seed");
-    struct stat status {};
-    if (!make_file(file) || ::stat(file.c_str(), &status) != 0) return "no file can be made here: " + system_text();
-    if ((status.st_mode & 077) != 0)
-        return fmt::format("no seed can be written here: a file made 0600 shows {:04o}", status.st_mode & 07777);
+    const auto mode = mode_shown(folder);
+    if (!mode) return mode.error();
+    if ((*mode & 077) != 0) return fmt::format("no seed can be written here: a file made 0600 shows {:04o}", *mode);
     return std::nullopt;
 }
 
