@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "key_fixtures.hpp"
@@ -55,16 +56,25 @@ TEST(FolderLock, AWaitThatRunsOutIsTheStoresError) {
 // file system that knows files by name) has the folder resolved again: the
 // add still waits for the lock another process holds, and writes nothing.
 TEST(FolderLock, AFolderResolvedAgainIsStillLocked) {
-    ToolFolder folder;
-    const FileDescriptor held(::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    ASSERT_TRUE(held.valid());
-    ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
-    auto options = vevizovuvazavad::testing::meddled("walk 2: fail ESTALE");
-    options.time_limit = std::chrono::seconds(2);
-    const auto key = vevizovuvazavad::testing::public_key_hex(vevizovuvazavad::testing::key_from_seed(1));
-    const auto run = folder.run({"trust", "add", "--store", "trust.json", "--name", "a", "--pubkey", key}, options);
-    EXPECT_EQ(run.signal, SIGKILL) << run.err;
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{});
+    // The store's name missed once, and ten times in a row, as other writers
+    // rename their new store into place on a file system that looks files up
+    // by name: however often, the add still waits for the lock.
+    std::string many;
+    for (int walk = 2; walk <= 20; walk += 2)
+        many += fmt::format("{}walk {}: fail ESTALE", many.empty() ? "" : " | ", walk);
+    for (const std::string& rules : {std::string("walk 2: fail ESTALE"), many}) {
+        SCOPED_TRACE(rules);
+        ToolFolder folder;
+        const FileDescriptor held(::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_TRUE(held.valid());
+        ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
+        auto options = vevizovuvazavad::testing::meddled(rules);
+        options.time_limit = std::chrono::seconds(2);
+        const auto key = vevizovuvazavad::testing::public_key_hex(vevizovuvazavad::testing::key_from_seed(1));
+        const auto run = folder.run({"trust", "add", "--store", "trust.json", "--name", "a", "--pubkey", key}, options);
+        EXPECT_EQ(run.signal, SIGKILL) << run.err;
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{});
+    }
 }
 
 }  // namespace
